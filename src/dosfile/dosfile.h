@@ -1,0 +1,56 @@
+// DOS file services: file operations that record their failures as an error number instead of
+// failing, with a critical-error handler of their own so that a failing disk never prompts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "machine/machine.h"
+
+namespace drk {
+
+struct FileStampRecord {
+  uint16_t year = 0;
+  uint16_t month = 0;
+  uint16_t day = 0;
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+  uint32_t size = 0;
+  uint16_t attribute = 0;
+};
+
+class DosFiles {
+ public:
+  explicit DosFiles(Dos& dos);
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+  ~DosFiles();
+
+  void FileOpen(std::string_view name, int16_t& handle);
+  void FileClose(int16_t handle);
+  void FileSeek(int16_t handle, int32_t position);
+  void FileRead(int16_t handle, std::string& buffer);
+  int32_t FileSize(int16_t handle);
+  void FileStamp(std::string_view name, FileStampRecord& record);
+  int16_t FileExists(std::string_view name);
+
+  int16_t DosErrorFlag() const { return dosErrorCode_ != 0 ? -1 : 0; }
+  int16_t DosErrorCode() const { return dosErrorCode_; }
+  // The message for an error number. The text lives in the name buffer.
+  std::string DosErrorText(int16_t number);
+
+  // The file name of the last operation, NUL-terminated.
+  const char* DosNameBuffer() const { return dosNameBuffer_.data(); }
+
+ private:
+  class Handler;
+  Dos& dos_;
+  int16_t dosErrorCode_ = 0;
+  std::array<char, 79> dosNameBuffer_{};
+  // (the implementation adds its state here)
+};
+
+}  // namespace drk

@@ -1,0 +1,183 @@
+// The scripted machine: the layer's side for tests.
+//
+// Video memory and the BIOS data area are plain arrays the test reads and writes; every adapter
+// kind can be configured; keys and mouse reports are queued by the test; DOS works on real files
+// (usually in a temporary directory) with faults the test can inject. A program that polls for
+// input nobody queued gets a ScriptExhausted exception instead of hanging.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/scripted/scripted_dos.h"
+
+namespace drk {
+
+// Thrown when the program waits for input and the script has nothing more to give.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// How the BIOS and the hardware of one adapter kind answer the detection calls.
+struct AdapterProfile {
+  uint8_t crtPortLow = 0xD4;        // 0040:0063h; B4h is the monochrome controller
+  bool herculesStatusChanges = false;  // port 3BAh bit 7 changes between readings
+  DisplayCombination displayCombination{0x1A, 0x08};
+  EgaInfo ega{0, 0x10, 0, 0};
+  bool cgaRetrace = false;  // port 3DAh bit 0 shows a retrace cycle
+};
+
+// The profile that makes the detection yield adapter code `code` (1 to 11).
+AdapterProfile AdapterProfileFor(int code);
+
+// One step of input, delivered when the program polls and has consumed everything before it:
+// keys enter the keyboard buffer, a mouse report becomes the driver's state.
+struct InputStep {
+  std::vector<KeyPair> keys;
+  std::optional<MouseReport> mouse;
+};
+
+// The (character, scan code) pair of a KeyCode: 1 to 255 as a character, a negative value as an
+// extended key with that scan code.
+KeyPair KeyPairFor(int keyCode);
+
+class ScriptedMachine;
+
+class ScriptedVideo : public VideoBios {
+ public:
+  explicit ScriptedVideo(ScriptedMachine& owner) : owner_(owner) {}
+
+  VideoModeInfo GetVideoMode() override;
+  void SetCursorShape(uint8_t startLine, uint8_t endLine) override;
+  void SetCursorPosition(uint8_t page, uint8_t row, uint8_t col) override;
+  CursorInfo ReadCursor(uint8_t page) override;
+  void ScrollUp(uint8_t lines, uint8_t fillAttr, uint8_t top, uint8_t left, uint8_t bottom,
+                uint8_t right) override;
+  EgaInfo EgaInformation() override;
+  DisplayCombination ReadDisplayCombination() override;
+  uint8_t BiosDataByte(uint16_t offset) override;
+  uint16_t BiosDataWord(uint16_t offset) override;
+  std::span<uint8_t> VideoMemory(uint16_t segment) override;
+  uint8_t ReadPort(uint16_t port) override;
+  void DisableInterrupts() override;
+  void EnableInterrupts() override;
+
+  // --- what the test sets
+  AdapterProfile adapter;
+  uint8_t columns = 80;
+  uint8_t activePage = 0;
+  uint8_t rowsMinusOne = 24;
+  uint16_t pageLength = 4096;
+  uint8_t cursorStart = 6;
+  uint8_t cursorEnd = 7;
+  std::array<uint8_t, 2 * 8> cursorPositions{};  // row, col per page
+
+  // --- what the test reads
+  std::array<uint8_t, kVideoRegionSize> memory{};  // from B000:0000
+  int portReads = 0;         // readings of the two status ports
+  int biosDetectionCalls = 0;  // calls of 12h and 1A00h
+  int retraceWaits = 0;      // accesses made with interrupts disabled
+  bool interruptsEnabled = true;
+
+  // Page 0 of the screen segment (B000h on the monochrome controller, B800h otherwise): the
+  // character and the attribute of a cell, 1-based.
+  uint8_t Char(int row, int col) const;
+  uint8_t Attr(int row, int col) const;
+  // The characters of `count` cells from (row, col) on, as code page 437 bytes.
+  std::string Text(int row, int col, int count) const;
+  // A whole row as UTF-8 glyphs, for comparing with a picture.
+  std::string RowGlyphs(int row) const;
+  // Fills every cell of page 0 with a character and an attribute.
+  void Fill(uint8_t character, uint8_t attr);
+  size_t CellOffset(int row, int col) const;
+
+ private:
+  uint16_t ScreenSegment() const;
+  ScriptedMachine& owner_;
+  uint32_t herculesReads_ = 0;
+  uint32_t retraceReads_ = 0;
+};
+
+class ScriptedKeyboard : public KeyboardBios {
+ public:
+  explicit ScriptedKeyboard(ScriptedMachine& owner) : owner_(owner) {}
+  bool KeyWaiting() override;
+  KeyPair ReadKey() override;
+
+  std::deque<KeyPair> buffer;  // the BIOS type-ahead buffer
+
+ private:
+  ScriptedMachine& owner_;
+};
+
+class ScriptedMouse : public MouseDriver {
+ public:
+  explicit ScriptedMouse(ScriptedMachine& owner) : owner_(owner) {}
+  uint16_t VectorSegment() override;
+  uint16_t Reset() override;
+  void ShowPointer() override;
+  void HidePointer() override;
+  MouseReport State() override;
+  void SetTextPointer(uint16_t screenMask, uint16_t cursorMask) override;
+
+  bool installed = true;
+  MouseReport current;
+  int pointerLevel = -1;  // the driver's counter: the pointer shows while it is 0
+  int shows = 0;
+  int hides = 0;
+  int resets = 0;
+  uint16_t screenMask = 0xFFFF;
+  uint16_t cursorMask = 0x7700;
+  bool observed = true;  // the program has read `current` since it last changed
+
+ private:
+  ScriptedMachine& owner_;
+};
+
+class ScriptedMachine : public Machine {
+ public:
+  // `commandTail` is what DOS passes after the program name.
+  explicit ScriptedMachine(std::string commandTail = "");
+
+  Dos& dos() override { return dos_; }
+  VideoBios& video() override { return video_; }
+  KeyboardBios& keyboard() override { return keyboard_; }
+  MouseDriver& mouse() override { return mouse_; }
+
+  ScriptedDos& scriptedDos() { return dos_; }
+  ScriptedVideo& screen() { return video_; }
+  ScriptedKeyboard& keys() { return keyboard_; }
+  ScriptedMouse& pointer() { return mouse_; }
+
+  // Keys already in the BIOS buffer (typed ahead).
+  void TypeAhead(int keyCode);
+  // Input that arrives later, one step per poll that finds nothing new.
+  void Later(InputStep step);
+  void LaterKey(int keyCode) { Later({{KeyPairFor(keyCode)}, std::nullopt}); }
+  void LaterKeyPair(KeyPair pair) { Later({{pair}, std::nullopt}); }
+  void LaterMouse(uint16_t buttons, int row, int col);  // 1-based cell, 80-column units
+  bool ScriptDone() const { return steps_.empty(); }
+  // How many polls in a row may find nothing before the script counts as exhausted.
+  int idlePollLimit = 20000;
+
+  // Called by the keyboard and the mouse when a poll finds nothing new: delivers the next
+  // step, or counts an idle poll. Returns whether a step was delivered.
+  bool AdvanceScript();
+
+ private:
+  ScriptedDos dos_;
+  ScriptedVideo video_;
+  ScriptedKeyboard keyboard_;
+  ScriptedMouse mouse_;
+  std::deque<InputStep> steps_;
+  int idlePolls_ = 0;
+};
+
+}  // namespace drk

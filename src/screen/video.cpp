@@ -1,0 +1,189 @@
+#include "screen/video.h"
+
+namespace drk {
+namespace {
+
+constexpr uint8_t kMonoController = 0xB4;
+constexpr uint8_t kHideBit = 0x20;
+
+}  // namespace
+
+uint16_t Screen::DetectVideoAdapter() {
+  if (videoAdapterCode_ != 0) return videoAdapterCode_;
+
+  uint16_t code = 0;
+  videoSegment_ = kColorSegment;
+  const bool monoController = bios_.BiosDataByte(kBiosCrtPort) == kMonoController;
+  if (monoController) {
+    videoSegment_ = kMonoSegment;
+    const uint8_t first = bios_.ReadPort(kHerculesStatusPort) & 0x80;
+    for (int i = 0; i < 32768; ++i) {
+      if ((bios_.ReadPort(kHerculesStatusPort) & 0x80) != first) {
+        code = 2;
+        break;
+      }
+    }
+  }
+  if (code == 0) {
+    const DisplayCombination dcc = bios_.ReadDisplayCombination();
+    if (dcc.al == 0x1A && dcc.bl == 7) code = monoController ? 6 : 11;
+    if (dcc.al == 0x1A && dcc.bl == 8) code = monoController ? 6 : 7;
+  }
+  bool checkMonoAdapter = false;
+  if (code == 0) {
+    const EgaInfo ega = bios_.EgaInformation();
+    if (ega.bl == 0x10) {
+      checkMonoAdapter = true;
+    } else if ((ega.cl & 0x06) == 0x06) {
+      if (ega.bh == 0) {
+        code = 10;
+      } else {
+        checkMonoAdapter = true;
+      }
+    } else {
+      code = ega.bh == 0 ? 5 : 4;
+    }
+  }
+  if (checkMonoAdapter) {
+    if (bios_.BiosDataByte(kBiosCrtPort) == kMonoController) {
+      code = 1;
+    } else {
+      const DisplayCombination dcc = bios_.ReadDisplayCombination();
+      if (dcc.al == 0) {
+        code = 3;
+        retracePort_ = kCgaStatusPort;
+      } else {
+        retracePort_ = 0;
+        code = dcc.bl == 0x0B ? 8 : 9;
+      }
+    }
+  }
+  videoAdapterCode_ = code;
+  return code;
+}
+
+uint16_t Screen::ActivePageSegment() {
+  if (videoSegment_ == 0) DetectVideoAdapter();
+  const uint8_t page = bios_.GetVideoMode().activePage;
+  const uint16_t pageLength = bios_.BiosDataWord(kBiosPageLength);
+  return static_cast<uint16_t>(videoSegment_ + page * (pageLength / 16));
+}
+
+int Screen::Columns() { return bios_.GetVideoMode().columns; }
+
+VideoAddress Screen::CellAddress(int row, int col) {
+  if (videoSegment_ == 0) DetectVideoAdapter();
+  const int64_t columns = Columns();
+  return {videoSegment_, (int64_t{row} - 1) * 2 * columns + (int64_t{col} - 1) * 2};
+}
+
+uint8_t* Screen::Locate(const VideoAddress& at, int size) {
+  const std::span<uint8_t> memory = bios_.VideoMemory(at.segment);
+  if (at.offset < 0 || at.offset + size > static_cast<int64_t>(memory.size())) return nullptr;
+  return memory.data() + at.offset;
+}
+
+// One access, inside a horizontal retrace when the adapter needs it: let a retrace already
+// under way pass, then disable interrupts until the next one has begun and the access is done.
+template <typename Access>
+void Screen::UnderRetrace(Access access) {
+  if ((retracePort_ & 0xFF) == 0) {
+    access();
+    return;
+  }
+  while (bios_.ReadPort(retracePort_) & 1) {
+  }
+  bios_.DisableInterrupts();
+  while (!(bios_.ReadPort(retracePort_) & 1)) {
+  }
+  access();
+  bios_.EnableInterrupts();
+}
+
+uint8_t Screen::VideoReadByte(VideoAddress& at) {
+  uint8_t value = 0;
+  UnderRetrace([&] {
+    if (const uint8_t* p = Locate(at, 1)) value = p[0];
+  });
+  at.offset += 1;
+  return value;
+}
+
+uint16_t Screen::VideoReadWord(VideoAddress& at) {
+  uint16_t value = 0;
+  UnderRetrace([&] {
+    if (const uint8_t* p = Locate(at, 2)) value = static_cast<uint16_t>(p[0] | (p[1] << 8));
+  });
+  at.offset += 2;
+  return value;
+}
+
+void Screen::VideoWriteByte(VideoAddress& at, uint8_t value) {
+  UnderRetrace([&] {
+    if (uint8_t* p = Locate(at, 1)) p[0] = value;
+  });
+  at.offset += 1;
+}
+
+void Screen::VideoWriteWord(VideoAddress& at, uint16_t value) {
+  UnderRetrace([&] {
+    if (uint8_t* p = Locate(at, 2)) {
+      p[0] = static_cast<uint8_t>(value & 0xFF);
+      p[1] = static_cast<uint8_t>(value >> 8);
+    }
+  });
+  at.offset += 2;
+}
+
+void Screen::VideoCopyWords(VideoAddress& at, std::span<const uint16_t> words) {
+  for (uint16_t word : words) VideoWriteWord(at, word);
+}
+
+void Screen::VideoFillWords(VideoAddress& at, uint16_t word, int count) {
+  for (int i = 0; i < count; ++i) VideoWriteWord(at, word);
+}
+
+void Screen::PrintAt(std::string_view text, int row, int col, int attr) {
+  VideoAddress at = CellAddress(row, col);
+  const uint8_t attribute = static_cast<uint8_t>(attr);
+  for (char ch : text) {
+    const uint8_t character = static_cast<uint8_t>(ch);
+    if (attribute == 255) {
+      VideoWriteByte(at, character);
+      at.offset += 1;
+    } else {
+      VideoWriteWord(at, static_cast<uint16_t>(attribute << 8 | character));
+    }
+  }
+}
+
+void Screen::ReadScreenText(int row, int col, std::string& buffer) {
+  if (buffer.empty()) return;
+  VideoAddress at = CellAddress(row, col);
+  for (char& ch : buffer) ch = static_cast<char>(VideoReadWord(at) & 0xFF);
+}
+
+void Screen::ClearScreen(int /*mode*/) {
+  const int columns = Columns();
+  int rows = 25;
+  if (bios_.EgaInformation().bl != 0x10) rows = bios_.BiosDataByte(kBiosRowsMinusOne) + 1;
+  bios_.ScrollUp(0, 0x07, 0, 0, static_cast<uint8_t>(rows - 1),
+                 static_cast<uint8_t>(columns - 1));
+  bios_.SetCursorPosition(0, 0, 0);
+}
+
+void Screen::SetCursorPosition(int row, int col) {
+  const uint8_t page = bios_.GetVideoMode().activePage;
+  bios_.SetCursorPosition(page, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(col - 1));
+}
+
+void Screen::SetCursorVisible(int visible) {
+  const uint8_t page = bios_.GetVideoMode().activePage;
+  const CursorInfo cursor = bios_.ReadCursor(page);
+  uint8_t start = cursor.startLine & ~kHideBit;
+  if (visible != 1) start |= kHideBit;
+  bios_.SetCursorShape(start, cursor.endLine);
+  bios_.SetCursorPosition(page, cursor.row, cursor.col);
+}
+
+}  // namespace drk

@@ -1,0 +1,42 @@
+// The command line: the run's mode, the usage and version texts, and the fields of a viewer
+// run (file, title, colour scheme).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drk {
+
+enum class RunMode { kUsage, kVersion, kViewer };
+
+// The program's fixed notice line, printed last by the usage and the version text and shown
+// on the About screen.
+inline constexpr std::string_view kNoticeLine = "(c) 2026 The Dorsik Developers - MIT License";
+
+// Returns the next token of `text` from `position` (1-based) on and moves `position` past it.
+// Leading blanks, tabs and NULs belong to the token and are not tested against `delimiters`.
+std::string NextToken(int16_t& position, std::string_view text, std::string_view delimiters);
+
+// The mode of a run for command tail `tail` (leading blanks and tabs already removed).
+RunMode ChooseMode(std::string_view tail);
+
+// The lines of the usage text for `tail`, without line ends.
+std::vector<std::string> UsageText(std::string_view tail);
+// The lines of the version text, without line ends.
+std::vector<std::string> VersionText();
+
+// What a viewer run takes from its tail.
+struct ViewerArguments {
+  std::string fileName;     // field 1, unchanged
+  std::string title;        // 1 to 78 characters
+  std::string colorScheme;  // "COLOR" or "MONO"
+};
+
+ViewerArguments ParseViewerTail(std::string_view tail);
+
+// The command tail with its leading blanks and tabs removed; nothing else changes.
+std::string_view TrimTail(std::string_view rawTail);
+
+}  // namespace drk
