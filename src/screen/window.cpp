@@ -75,6 +75,8 @@ void PaintCells(Screen& screen, const Cells& cells, int topRow, int leftCol, int
 
 }  // namespace
 
+// A rectangle whose far edge lies before its near edge is empty: every operation here leaves the
+// screen as it was, where 8-bit cell counts would wrap round and write far beyond it.
 void ClearWindow(Screen& screen, int topRow, int leftCol, int bottomRow, int rightCol, int attr) {
   const Cells cells = PageZero(screen);
   const uint8_t attribute = static_cast<uint8_t>(attr);
@@ -84,8 +86,8 @@ void ClearWindow(Screen& screen, int topRow, int leftCol, int bottomRow, int rig
   }
 }
 
-// A rectangle narrower or shorter than two cells is drawn as the steps give it: the far
-// corners land on the near ones. One with its far edge before its near edge draws nothing.
+// A frame narrower or shorter than three cells is drawn as the steps give it, the far corners
+// landing on the near ones.
 void DrawBox(Screen& screen, int topRow, int leftCol, int bottomRow, int rightCol, int boxStyle,
              int attr) {
   const Cells cells = PageZero(screen);

@@ -148,6 +148,17 @@ TEST_F(WindowFixture, OnlyPaintShadowFollowsTheActivePage) {
   for (int row = 1; row <= 7; ++row) EXPECT_EQ(PageAttr(2, row, 1), 0x00) << row;
 }
 
+TEST_F(WindowFixture, RectanglesEndingBeforeTheyStartLeaveTheScreenAlone) {
+  const auto before = video.memory;
+  ClearWindow(screen, 5, 10, 4, 20, 0x70);
+  ClearWindow(screen, 5, 10, 6, 9, 0x70);
+  DrawBox(screen, 5, 10, 4, 20, 1, 0x70);
+  DrawBox(screen, 5, 10, 7, 9, 1, 0x70);
+  PaintWindow(screen, 5, 10, 4, 20, 0x70);
+  PaintShadow(screen, input, 5, 10, 6, 9, 0x70);
+  EXPECT_TRUE(video.memory == before);
+}
+
 TEST_F(WindowFixture, EachCellIsOneRetraceOnACga) {
   video.adapter = AdapterProfileFor(3);
   struct Case {
