@@ -251,7 +251,10 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
     const int err = errno;
-    if (err == ENOENT) return Refuse(MissingNameCode(host), MissingNameCode(host));
+    if (err == ENOENT) {
+      const uint16_t code = MissingNameCode(host);
+      return Refuse(code, code);
+    }
     return Fail(DosFailureFor(err));
   }
   if (!S_ISREG(st.st_mode)) return Refuse(kAccessDenied, kAccessDenied);
@@ -331,7 +334,10 @@ DosReply PosixDos::FindFirst(const char* path, uint16_t attributeMask) {
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
     const int err = errno;
-    if (err == ENOENT) return Refuse(MissingNameCode(host), MissingNameCode(host));
+    if (err == ENOENT) {
+      const uint16_t code = MissingNameCode(host);
+      return Refuse(code, code);
+    }
     return Fail(DosFailureFor(err));
   }
   if (!IsViewable(st)) return Refuse(kAccessDenied, kAccessDenied);
