@@ -39,8 +39,11 @@ uint16_t CriticalReplyCode(uint8_t code) {
   return code <= 12 ? 19 + code : 83;
 }
 
+// DOS ignores the blanks after a name ("TODO.TXT " names TODO.TXT); the command line leaves
+// the blank that stood before the next field's slash in the file name.
 std::string HostPath(const char* dosName) {
   std::string path(dosName);
+  while (!path.empty() && path.back() == ' ') path.pop_back();
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
