@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,11 +48,33 @@ class DosFiles {
   const char* DosNameBuffer() const { return dosNameBuffer_.data(); }
 
  private:
-  class Handler;
+  class Handler;  // the int 24h entry; it hands over to CriticalErrorHandler below
+  class Operation;
+  struct ExtendedErrorReport {
+    bool conflict = false;  // a sharing or a lock violation
+    uint16_t code = 0;      // 31 or 30 for a conflict, else the extended error unchanged
+  };
+
+  void BeginDosOperation();
+  void EndDosOperation();
+  // Issues one DOS service. Empty when a critical error came up during it: the operation is
+  // then abandoned at its failure exit, and the number the handler recorded stands.
+  template <typename Service>
+  auto DosCall(Service service) -> std::optional<decltype(service())>;
+  uint8_t CriticalErrorHandler(uint8_t code);
+  ExtendedErrorReport QueryExtendedError();
+  void RecordDosError(uint16_t code);
+  // Copies the name into the name buffer; refuses an empty name or one over 78 characters.
+  bool PrepareName(std::string_view name);
+
   Dos& dos_;
   int16_t dosErrorCode_ = 0;
   std::array<char, 79> dosNameBuffer_{};
-  // (the implementation adds its state here)
+  std::unique_ptr<Handler> handler_;
+  bool criticalError_ = false;
+  uint8_t majorVersion_ = 0;
+  drk::CriticalErrorHandler* savedVector_ = nullptr;
+  FindArea findArea_{};
 };
 
 }  // namespace drk

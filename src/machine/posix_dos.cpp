@@ -1,42 +1,358 @@
 #include "machine/posix_dos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <utility>
 
 namespace drk {
+
+namespace {
+
+// DOS error codes the host gives.
+constexpr uint16_t kInvalidFunction = 1;
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kInvalidHandle = 6;
+constexpr uint16_t kInvalidAccessCode = 12;
+constexpr uint16_t kInvalidDrive = 15;
+constexpr uint16_t kLockViolation = 33;
+
+// Critical-error codes.
+constexpr uint8_t kDriveNotReady = 2;
+constexpr uint8_t kDataError = 4;
+constexpr uint8_t kMediaUnknown = 7;
+constexpr uint8_t kUnitUnknown = 1;
+constexpr uint8_t kReadFault = 11;
+constexpr uint8_t kGeneralFailure = 12;
+
+// DOS reports a critical error that was answered with "ignore" or "fail" as error 19 plus the
+// critical-error code (19 write-protected ... 31 general failure), and as 83 beyond those.
+uint16_t CriticalReplyCode(uint8_t code) {
+  return code <= 12 ? 19 + code : 83;
+}
+
+std::string HostPath(const char* dosName) {
+  std::string path(dosName);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+bool HasDrivePrefix(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string LastComponent(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name that does not exist: 2 when the directory that would hold it is there, 3 when it is
+// not. The host has no drives, so a name that begins with a drive letter and a colon and is not
+// a host name either is an invalid drive.
+uint16_t MissingNameCode(const std::string& path) {
+  if (HasDrivePrefix(path)) {
+    const std::string first = path.substr(0, path.find('/'));
+    struct stat st;
+    if (::lstat(first.c_str(), &st) != 0) return kInvalidDrive;
+  }
+  std::string parent = path;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const size_t slash = parent.rfind('/');
+  if (slash == std::string::npos) return kFileNotFound;  // in the current directory
+  parent.resize(slash == 0 ? 1 : slash);
+  return IsDirectory(parent) ? kFileNotFound : kPathNotFound;
+}
+
+// The DOS attribute byte of a host entry: directory for a directory, archive for a file,
+// read-only when no write permission bit is set at all, hidden for a name beginning with a dot.
+uint8_t DosAttributes(const struct stat& st, const std::string& name) {
+  uint8_t attr = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= kAttrReadOnly;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attr |= kAttrHidden;
+  return attr;
+}
+
+bool IsViewable(const struct stat& st) {
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+void PutWord(FindArea& area, size_t at, uint16_t value) {
+  area[at] = static_cast<uint8_t>(value);
+  area[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// DOS keeps local time from 1980 to 2107 in two-second steps; times outside are clamped to the
+// nearest end of that range.
+void PutDosStamp(FindArea& area, time_t mtime) {
+  struct tm t {};
+  if (::localtime_r(&mtime, &t) == nullptr || t.tm_year < 80) {
+    t = {};
+    t.tm_year = 80;
+    t.tm_mon = 0;
+    t.tm_mday = 1;
+  } else if (t.tm_year > 207) {
+    t = {};
+    t.tm_year = 207;
+    t.tm_mon = 11;
+    t.tm_mday = 31;
+    t.tm_hour = 23;
+    t.tm_min = 59;
+    t.tm_sec = 58;
+  }
+  const int seconds = std::min(t.tm_sec, 59);
+  PutWord(area, kFindTime,
+          static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (seconds / 2)));
+  PutWord(area, kFindDate,
+          static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday));
+}
+
+}  // namespace
+
+HostFailure DosFailureFor(int hostError) {
+  switch (hostError) {
+    case ENOENT:
+      return {false, kFileNotFound, kFileNotFound};
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return {false, kPathNotFound, kPathNotFound};
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return {false, kAccessDenied, kAccessDenied};
+    case EAGAIN:  // a mandatory lock held by another program
+      return {false, kAccessDenied, kLockViolation};
+    case EMFILE:
+    case ENFILE:
+      return {false, kTooManyOpenFiles, kTooManyOpenFiles};
+    case EBADF:
+      return {false, kInvalidHandle, kInvalidHandle};
+    case EINVAL:
+      return {false, kInvalidFunction, kInvalidFunction};
+    case EIO:
+      return {true, kReadFault, CriticalReplyCode(kReadFault)};
+    case EBADMSG:
+      return {true, kDataError, CriticalReplyCode(kDataError)};
+    case ENOMEDIUM:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENOTCONN:
+    case ENOLINK:
+    case ECOMM:
+      return {true, kDriveNotReady, CriticalReplyCode(kDriveNotReady)};
+    case EMEDIUMTYPE:
+      return {true, kMediaUnknown, CriticalReplyCode(kMediaUnknown)};
+    case ENXIO:
+    case ENODEV:
+      return {true, kUnitUnknown, CriticalReplyCode(kUnitUnknown)};
+    default:  // anything else the storage says is a general failure, never a wrong success
+      return {true, kGeneralFailure, CriticalReplyCode(kGeneralFailure)};
+  }
+}
 
 PosixDos::PosixDos(std::string commandTail, int stdoutFd)
     : tail_(std::move(commandTail)), stdoutFd_(stdoutFd) {
   if (tail_.size() > 127) tail_.resize(127);
 }
 
-PosixDos::~PosixDos() = default;
+PosixDos::~PosixDos() {
+  for (int fd : fds_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
 
-std::string PosixDos::CommandTail() { return tail_; }
+std::string PosixDos::CommandTail() {
+  return tail_;
+}
 
 DosReply PosixDos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
   if (handle != 1) return {true, 6};
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(stdoutFd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return {true, 29};
     done += static_cast<size_t>(n);
   }
   return {false, static_cast<uint16_t>(done)};
 }
 
-void PosixDos::SetDiskTransferArea(FindArea* area) { dta_ = area; }
-CriticalErrorHandler* PosixDos::GetCriticalErrorVector() { return criticalHandler_; }
-void PosixDos::SetCriticalErrorVector(CriticalErrorHandler* handler) { criticalHandler_ = handler; }
-uint8_t PosixDos::MajorVersion() { return 6; }
+void PosixDos::SetDiskTransferArea(FindArea* area) {
+  dta_ = area;
+}
+CriticalErrorHandler* PosixDos::GetCriticalErrorVector() {
+  return criticalHandler_;
+}
+void PosixDos::SetCriticalErrorVector(CriticalErrorHandler* handler) {
+  criticalHandler_ = handler;
+}
+uint8_t PosixDos::MajorVersion() {
+  return 6;
+}
+uint16_t PosixDos::ExtendedError() {
+  return extendedError_;
+}
 
-// The file calls are completed with the DOS file services.
-DosReply PosixDos::Open(const char*, uint8_t) { return {true, 1}; }
-DosReply PosixDos::Close(uint16_t) { return {true, 6}; }
-DosReply PosixDos::Read(uint16_t, uint8_t*, uint16_t) { return {true, 6}; }
-DosSeekReply PosixDos::Seek(uint16_t, uint8_t, int64_t) { return {true, 6, 0}; }
-DosReply PosixDos::FindFirst(const char*, uint16_t) { return {true, 2}; }
-uint16_t PosixDos::ExtendedError() { return 0; }
+DosReply PosixDos::RaiseCriticalError(uint8_t code, uint16_t extended) {
+  extendedError_ = extended;
+  // Whatever the handler answers, the service fails: the host never retries behind the
+  // program's back and never aborts it. Without a handler the call simply fails.
+  if (criticalHandler_ != nullptr) criticalHandler_->OnCriticalError(code);
+  return {true, CriticalReplyCode(code)};
+}
+
+DosReply PosixDos::Refuse(uint16_t code, uint16_t extended) {
+  extendedError_ = extended;
+  return {true, code};
+}
+
+DosReply PosixDos::Fail(const HostFailure& failure) {
+  if (failure.critical) return RaiseCriticalError(failure.code, failure.extended);
+  return Refuse(failure.code, failure.extended);
+}
+
+int PosixDos::HostFd(uint16_t handle) const {
+  if (handle < kFirstFileHandle) return -1;
+  const size_t index = handle - kFirstFileHandle;
+  return index < fds_.size() ? fds_[index] : -1;
+}
+
+// The user's file is opened for reading only, whatever the access code asks. An access that
+// includes writing (22h, read/write with deny-write) is refused as DOS refuses it for a file
+// with the read-only attribute, so the program sees the same outcome without the file ever
+// being opened for writing. Directories are refused as DOS refuses them; devices, FIFOs and
+// sockets are refused with "access denied" too, because reading one would never end.
+DosReply PosixDos::Open(const char* path, uint8_t access) {
+  const uint8_t mode = access & 0x07;
+  if (mode > 2) return Refuse(kInvalidAccessCode, kInvalidAccessCode);
+  const std::string host = HostPath(path);
+  if (host.empty()) return Refuse(kFileNotFound, kFileNotFound);
+
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return Refuse(MissingNameCode(host), MissingNameCode(host));
+    return Fail(DosFailureFor(err));
+  }
+  if (!S_ISREG(st.st_mode)) return Refuse(kAccessDenied, kAccessDenied);
+  if (mode != 0 && (DosAttributes(st, LastComponent(host)) & kAttrReadOnly) != 0) {
+    return Refuse(kAccessDenied, kAccessDenied);
+  }
+
+  auto slot = std::find(fds_.begin(), fds_.end(), -1);
+  if (slot == fds_.end() && fds_.size() > kLastFileHandle - kFirstFileHandle) {
+    return Refuse(kTooManyOpenFiles, kTooManyOpenFiles);
+  }
+  // Non-blocking so that a FIFO swapped in after the check cannot hang the open.
+  int fd;
+  do {
+    fd = ::open(host.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Fail(DosFailureFor(errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Refuse(kAccessDenied, kAccessDenied);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+  if (slot == fds_.end()) slot = fds_.insert(fds_.end(), -1);
+  *slot = fd;
+  return {false, static_cast<uint16_t>(kFirstFileHandle + (slot - fds_.begin()))};
+}
+
+// The standard handles are the host's terminal: they are never closed, read or moved here.
+DosReply PosixDos::Close(uint16_t handle) {
+  const int fd = HostFd(handle);
+  if (fd < 0) return Refuse(kInvalidHandle, kInvalidHandle);
+  fds_[handle - kFirstFileHandle] = -1;
+  while (!fds_.empty() && fds_.back() < 0) fds_.pop_back();
+  if (::close(fd) != 0 && errno != EINTR) return Fail(DosFailureFor(errno));
+  return {false, 0};
+}
+
+DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
+  const int fd = HostFd(handle);
+  if (fd < 0) return Refuse(kInvalidHandle, kInvalidHandle);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(fd, buffer + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(DosFailureFor(errno));
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return {false, static_cast<uint16_t>(done)};
+}
+
+DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
+  const int fd = HostFd(handle);
+  DosReply failed;
+  if (fd < 0) {
+    failed = Refuse(kInvalidHandle, kInvalidHandle);
+  } else if (method > kSeekFromEnd) {
+    failed = Refuse(kInvalidFunction, kInvalidFunction);
+  } else {
+    const int whence = method == kSeekFromStart     ? SEEK_SET
+                       : method == kSeekFromCurrent ? SEEK_CUR
+                                                    : SEEK_END;
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
+    if (at >= 0) return {false, 0, static_cast<uint64_t>(at)};
+    failed = Fail(DosFailureFor(errno));
+  }
+  return {true, failed.ax, 0};
+}
+
+// The name is taken literally: ? and * are ordinary characters of host names, and the open
+// that follows a find-first must reach the very file the find-first reported. Hidden, system
+// and directory entries are found only when the mask asks for them, as DOS does.
+DosReply PosixDos::FindFirst(const char* path, uint16_t attributeMask) {
+  const std::string host = HostPath(path);
+  if (host.empty()) return Refuse(kFileNotFound, kFileNotFound);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return Refuse(MissingNameCode(host), MissingNameCode(host));
+    return Fail(DosFailureFor(err));
+  }
+  if (!IsViewable(st)) return Refuse(kAccessDenied, kAccessDenied);
+  const std::string name = LastComponent(host);
+  const uint8_t attr = DosAttributes(st, name);
+  if ((attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~attributeMask) != 0) {
+    return Refuse(kFileNotFound, kFileNotFound);
+  }
+  if (dta_ == nullptr) return {false, 0};
+
+  FindArea& area = *dta_;
+  area.fill(0);
+  area[kFindAttribute] = attr;
+  PutDosStamp(area, st.st_mtime);
+  // A size beyond what 32 bits hold reads as the largest size they hold, never as a small one.
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint32_t size32 = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+  PutWord(area, kFindSize, static_cast<uint16_t>(size32));
+  PutWord(area, kFindSize + 2, static_cast<uint16_t>(size32 >> 16));
+  std::memcpy(&area[kFindName], name.data(), std::min<size_t>(name.size(), 12));
+  return {false, 0};
+}
 
 }  // namespace drk

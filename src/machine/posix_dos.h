@@ -1,12 +1,28 @@
 // DOS file services on POSIX files: the DOS calls of the machine layer as both sides of it
 // provide them for the host's real files.
+//
+// DOS names reach the host with every backslash turned into a slash and are otherwise taken
+// literally. Host failures come back as the codes DOS gives for the same situation; a failing
+// device (an I/O error, a vanished medium) goes through the installed critical-error handler
+// the way DOS raises int 24h, and the call then fails. The user's file is only ever opened for
+// reading; devices, FIFOs and sockets are never presented as files.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 
 namespace drk {
+
+// What DOS makes of one host failure (an errno value).
+struct HostFailure {
+  bool critical = false;  // raised through int 24h; `code` is then the critical-error code
+  uint8_t code = 0;       // DOS error code, or the critical-error code
+  uint16_t extended = 0;  // what function 59h reports afterwards
+};
+HostFailure DosFailureFor(int hostError);
 
 class PosixDos : public Dos {
  public:
@@ -14,6 +30,8 @@ class PosixDos : public Dos {
   // Standard output is written to `stdoutFd`.
   explicit PosixDos(std::string commandTail, int stdoutFd = 1);
   ~PosixDos() override;
+  PosixDos(const PosixDos&) = delete;
+  PosixDos& operator=(const PosixDos&) = delete;
 
   std::string CommandTail() override;
   DosReply Write(uint16_t handle, std::span<const uint8_t> bytes) override;
@@ -28,11 +46,27 @@ class PosixDos : public Dos {
   DosReply FindFirst(const char* path, uint16_t attributeMask) override;
   uint16_t ExtendedError() override;
 
+  // Handles 0 to 4 are the standard DOS handles; files get 5 and up, the lowest free first.
+  static constexpr uint16_t kFirstFileHandle = 5;
+  static constexpr uint16_t kLastFileHandle = 254;
+
+ protected:
+  // The service fails with a critical error: the installed handler (if any) is told `code`
+  // while function 59h reports `extended`; the reply is the one DOS gives after "ignore".
+  DosReply RaiseCriticalError(uint8_t code, uint16_t extended);
+  // The service fails with DOS error `code`; function 59h reports `extended`.
+  DosReply Refuse(uint16_t code, uint16_t extended);
+  DosReply Fail(const HostFailure& failure);
+
  private:
+  int HostFd(uint16_t handle) const;
+
   std::string tail_;
   int stdoutFd_;
   FindArea* dta_ = nullptr;
   CriticalErrorHandler* criticalHandler_ = nullptr;
+  uint16_t extendedError_ = 0;
+  std::vector<int> fds_;  // host descriptor of handle kFirstFileHandle + i, -1 when free
 };
 
 }  // namespace drk

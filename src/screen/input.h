@@ -37,6 +37,9 @@ class Input {
   uint8_t MouseCellHeight() const { return mouseCellHeight_; }
 
  private:
+  // The driver's position as a 1-based cell, with the current cell sizes.
+  void ToCell(const MouseReport& report, int& row, int& col) const;
+
   Machine& machine_;
   Screen& screen_;
   uint8_t mousePresent_ = 0;

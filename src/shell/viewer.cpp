@@ -1,7 +1,167 @@
 #include "shell/viewer.h"
 
-namespace drk {
+#include <algorithm>
+#include <cstdint>
+#include <string>
 
-void RunViewer(Machine&, Screen&, const ViewerArguments&) {}
+#include "browse/browse_file.h"
+#include "dosfile/dosfile.h"
+#include "screen/input.h"
+#include "shell/main_screen.h"
+
+namespace drk {
+namespace {
+
+constexpr int kLeftButton = 1;
+
+// The horizontal scroll is a 16-bit signed field: Tab and the right corners stop at its
+// largest value instead of wrapping to a negative scroll.
+constexpr int kMaxColOffset = INT16_MAX;
+
+int16_t BoundColOffset(int value) { return static_cast<int16_t>(std::clamp(value, 0, kMaxColOffset)); }
+
+// The shell's variables for one viewer run: start-up, the main loop and its two exits.
+class Viewer {
+ public:
+  Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
+      : screen_(screen),
+        input_(machine, screen),
+        files_(machine.dos()),
+        engine_(machine, screen, input_, files_),
+        args_(args) {}
+
+  void Run() {
+    StartUp();
+    while (Turn()) {
+    }
+  }
+
+ private:
+  void StartUp() {
+    palette_ = LoadPalette(args_.colorScheme);
+    state_.TextAttr = palette_[6];
+    state_.TopRow = 4;
+    state_.LeftCol = 2;
+    state_.BottomRow = 20;
+    state_.RightCol = 79;
+    state_.TabWidth = 8;
+    state_.TabCol = 0;
+
+    files_.FileStamp(args_.fileName, stamp_);
+    screen_.SetCursorPosition(1, 1);
+    screen_.SetCursorVisible(0);
+    PaintMainScreen(screen_, palette_,
+                    {args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_),
+                     StampSize(stamp_)});
+
+    engineFileName_ = args_.fileName;
+    key_ = 0;
+    action_ = BrowseOpen;
+
+    int16_t present = 0;
+    input_.MouseInit(present);
+    if (present == 0) mouseStatus_ = "NO";
+    input_.SetMousePointer(-2, -2);
+  }
+
+  // One turn of the main loop; false when the run has ended.
+  bool Turn() {
+    if (files_.DosErrorFlag()) {
+      const std::string text = files_.DosErrorText(files_.DosErrorCode());
+      ShowMessageAndLeave(text);
+      return false;
+    }
+    input_.MouseShow();
+    engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
+    if (action_ == BrowseOpen && !files_.DosErrorFlag()) {
+      // The engine could not open what start-up found: a directory, or a file that went away
+      // or that the system refused. Say so and leave rather than wait on a screen that
+      // ignores the keyboard.
+      ShowMessageAndLeave((stamp_.attribute & kAttrDirectory) != 0
+                              ? "Path Is A Directory, Not A File"
+                              : "File Cannot Be Opened For Viewing");
+      return false;
+    }
+    screen_.PrintAt(CounterText(state_.LineNo), 23, 66, palette_[0]);
+    screen_.PrintAt(CounterText(state_.ColOffset), 23, 76, palette_[0]);
+    input_.GetMouseState(mouseCol_, mouseRow_, mouseButtons_);
+
+    ApplyMouseRules();
+    ApplyKeyRules();
+    if (action_ == BrowseQuit) {
+      action_ = BrowseClose;
+      engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
+      input_.WaitMouseRelease();
+      input_.MouseHide();
+      screen_.ClearScreen(-1);
+      return false;
+    }
+    return true;
+  }
+
+  // The mouse rules, in the order of their numbers; a button held repeats its rule each turn.
+  void ApplyMouseRules() {
+    if (mouseButtons_ != kLeftButton) return;
+    const int row = mouseRow_;
+    const int col = mouseCol_;
+    if (row == 25 && col >= 1 && col <= 8) action_ = BrowseQuit;  // "Esc-Exit"
+    if (col == 1 && row >= 4 && row <= 20) key_ = -75;
+    if (col == 80 && row >= 4 && row <= 20) key_ = -77;
+    if (row == 3 && col >= 2 && col <= 79) key_ = -72;
+    if (row == 21 && col >= 2 && col <= 79) key_ = -80;
+    if ((row == 21 || row == 3) && (col == 80 || col == 1)) {
+      key_ = row == 21 ? -80 : -72;
+      state_.ColOffset = BoundColOffset(state_.ColOffset + (col == 80 ? 1 : -1));
+      action_ = BrowseRedraw;
+    }
+  }
+
+  // The key rules the loop claims for itself; every other key stays for the engine.
+  void ApplyKeyRules() {
+    if (key_ == 9) {  // Tab
+      state_.ColOffset = BoundColOffset(state_.ColOffset + 8);
+      action_ = BrowseRedraw;
+    }
+    if (key_ == -15) {  // Shift+Tab
+      state_.ColOffset = BoundColOffset(state_.ColOffset - 8);
+      action_ = BrowseRedraw;
+    }
+  }
+
+  // The error exit: the message on row 24 until a key or click, then a clear screen.
+  void ShowMessageAndLeave(const std::string& message) {
+    screen_.PrintAt(message + " - Press Any Key To Continue...", 24, 1, palette_[4]);
+    int row = 0;
+    int col = 0;
+    input_.WaitKeyOrClick(row, col);
+    screen_.PrintAt(std::string(60, ' '), 24, 1, palette_[0]);
+    input_.MouseShow();
+    screen_.ClearScreen(-1);
+  }
+
+  Screen& screen_;
+  Input input_;
+  DosFiles files_;
+  BrowseEngine engine_;
+  const ViewerArguments& args_;
+
+  Palette palette_{};
+  FileStampRecord stamp_;
+  BrowseState state_;
+  ViewBuffer buffer_{};
+  std::string engineFileName_;
+  int16_t key_ = 0;
+  uint16_t action_ = BrowseOpen;
+  std::string mouseStatus_;
+  int mouseCol_ = 0;
+  int mouseRow_ = 0;
+  int mouseButtons_ = 0;
+};
+
+}  // namespace
+
+void RunViewer(Machine& machine, Screen& screen, const ViewerArguments& args) {
+  Viewer(machine, screen, args).Run();
+}
 
 }  // namespace drk

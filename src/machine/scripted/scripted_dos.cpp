@@ -1,5 +1,6 @@
 #include "machine/scripted/scripted_dos.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace drk {
@@ -10,6 +11,65 @@ DosReply ScriptedDos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
   if (handle != 1) return {true, 6};
   output.append(bytes.begin(), bytes.end());
   return {false, static_cast<uint16_t>(bytes.size())};
+}
+
+void ScriptedDos::FailNext(DosService service, uint8_t code, std::optional<uint16_t> extended) {
+  // DOS reports a critical error as extended error 19 plus its code.
+  Pending(service) = Fault{code, extended.value_or(static_cast<uint16_t>(19 + code))};
+}
+
+void ScriptedDos::RefuseNextOpen(uint16_t extended) {
+  openRefusal_ = extended;
+}
+void ScriptedDos::ShortenNextRead(uint16_t bytes) {
+  readLimit_ = bytes;
+}
+
+std::optional<ScriptedDos::Fault>& ScriptedDos::Pending(DosService service) {
+  return faults_[static_cast<size_t>(service)];
+}
+
+std::optional<DosReply> ScriptedDos::TakeFault(DosService service) {
+  std::optional<Fault>& pending = Pending(service);
+  if (!pending) return std::nullopt;
+  const Fault fault = *pending;
+  pending.reset();
+  ++criticalErrors;
+  return RaiseCriticalError(fault.code, fault.extended);
+}
+
+DosReply ScriptedDos::Open(const char* path, uint8_t access) {
+  if (auto fault = TakeFault(DosService::Open)) return *fault;
+  if (openRefusal_) {
+    const uint16_t extended = *openRefusal_;
+    openRefusal_.reset();
+    return Refuse(5, extended);
+  }
+  return PosixDos::Open(path, access);
+}
+
+DosReply ScriptedDos::Close(uint16_t handle) {
+  if (auto fault = TakeFault(DosService::Close)) return *fault;
+  return PosixDos::Close(handle);
+}
+
+DosReply ScriptedDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
+  if (auto fault = TakeFault(DosService::Read)) return *fault;
+  if (readLimit_) {
+    count = std::min(count, *readLimit_);
+    readLimit_.reset();
+  }
+  return PosixDos::Read(handle, buffer, count);
+}
+
+DosSeekReply ScriptedDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
+  if (auto fault = TakeFault(DosService::Seek)) return {true, fault->ax, 0};
+  return PosixDos::Seek(handle, method, offset);
+}
+
+DosReply ScriptedDos::FindFirst(const char* path, uint16_t attributeMask) {
+  if (auto fault = TakeFault(DosService::FindFirst)) return *fault;
+  return PosixDos::FindFirst(path, attributeMask);
 }
 
 }  // namespace drk

@@ -1,0 +1,126 @@
+#include "screen/input.h"
+
+namespace drk {
+
+namespace {
+
+constexpr uint16_t kButtonBits = 0x07;
+
+// A KeyCode from the keyboard BIOS pair: the character, or the scan code negated for an
+// extended key.
+int16_t KeyCodeFor(KeyPair key) {
+  if (key.character != 0) return key.character;
+  return static_cast<int16_t>(-key.scan);
+}
+
+}  // namespace
+
+Input::Input(Machine& machine, Screen& screen) : machine_(machine), screen_(screen) {}
+
+void Input::MouseInit(int16_t& present) {
+  MouseDriver& mouse = machine_.mouse();
+  uint16_t result = 0;
+  if (mouse.VectorSegment() != 0 && mouse.Reset() == 0xFFFF) result = 0xFFFF;
+  present = static_cast<int16_t>(result);
+  mousePresent_ = static_cast<uint8_t>(result & 0xFF);
+}
+
+void Input::MouseShow() {
+  if (mousePresent_ != 0) machine_.mouse().ShowPointer();
+}
+
+void Input::MouseHide() {
+  if (mousePresent_ != 0) machine_.mouse().HidePointer();
+}
+
+void Input::GetMouseState(int& col, int& row, int& buttons) {
+  if (mousePresent_ == 0) {
+    col = 0;
+    row = 0;
+    buttons = 0;
+    return;
+  }
+  UpdateMouseCellSize();
+  const MouseReport report = machine_.mouse().State();
+  buttons = report.buttons & kButtonBits;
+  ToCell(report, row, col);
+}
+
+void Input::WaitMouseRelease() {
+  if (mousePresent_ == 0) return;
+  while ((machine_.mouse().State().buttons & kButtonBits) != 0) {
+  }
+}
+
+void Input::SetMousePointer(int foreground, int background) {
+  if (mousePresent_ == 0) return;
+  // The low bytes (screen FFh, cursor 00h) keep the character under the pointer.
+  uint16_t screenMask = 0x00FF;
+  uint16_t cursorMask = 0x0000;
+  if (foreground == -1) {
+    screenMask |= 0x0F00;
+  } else if (foreground == -2) {
+    screenMask |= 0x0700;
+    cursorMask |= 0x0700;
+  } else {
+    // Only the foreground nibble: a value above 15 must not reach the background bits.
+    cursorMask |= static_cast<uint16_t>((foreground & 0x0F) << 8);
+  }
+  if (background == -1) {
+    screenMask |= 0xF000;
+  } else if (background == -2) {
+    screenMask |= 0x7000;
+    cursorMask |= 0x7000;
+  } else {
+    cursorMask |= static_cast<uint16_t>((background & 0x07) << 12);
+  }
+  machine_.mouse().SetTextPointer(screenMask, cursorMask);
+}
+
+void Input::UpdateMouseCellSize() {
+  if (screen_.VideoAdapterCode() == 0) screen_.DetectVideoAdapter();
+  mouseCellWidth_ = screen_.Columns() == 80 ? 8 : 16;
+  // The DOS version is asked last, and only when the video conditions already hold.
+  const bool tallText = screen_.VideoSegment() != kMonoSegment && screen_.VideoAdapterCode() >= 4 &&
+                        screen_.bios().BiosDataByte(kBiosRowsMinusOne) > 42 &&
+                        machine_.dos().MajorVersion() >= 10;
+  mouseCellHeight_ = tallText ? 7 : 8;
+}
+
+int16_t Input::WaitKeyOrClick(int& row, int& col) {
+  KeyboardBios& keyboard = machine_.keyboard();
+  while (keyboard.KeyWaiting()) keyboard.ReadKey();
+  UpdateMouseCellSize();
+  if (mousePresent_ == 0) return KeyCodeFor(keyboard.ReadKey());
+
+  MouseDriver& mouse = machine_.mouse();
+  while (mouse.State().buttons != 0) {
+  }
+  for (;;) {
+    if (keyboard.KeyWaiting()) return KeyCodeFor(keyboard.ReadKey());
+    const MouseReport report = mouse.State();
+    int16_t click = 0;
+    switch (report.buttons) {
+      case 1:
+        click = kLeftClick;
+        break;
+      case 2:
+        click = kRightClick;
+        break;
+      case 4:
+        click = kMiddleClick;
+        break;
+      default:
+        continue;  // no button, or several together
+    }
+    ToCell(report, row, col);
+    return click;
+  }
+}
+
+void Input::ToCell(const MouseReport& report, int& row, int& col) const {
+  col = report.x / mouseCellWidth_ + 1;
+  row = report.y / mouseCellHeight_ + 1;
+}
+
+}  // namespace drk

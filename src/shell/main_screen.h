@@ -1,0 +1,47 @@
+// The main screen: the two colour schemes with their palette, the texts of the file line, and
+// the painting of the frame, title, file information, counter captions and key labels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dosfile/dosfile.h"
+#include "screen/video.h"
+
+namespace drk {
+
+// Ten attribute slots that every screen draws with, loaded once for the colour scheme.
+using Palette = std::array<uint16_t, 10>;
+
+// "MONO" loads the monochrome set; anything else the colour set.
+Palette LoadPalette(std::string_view colorScheme);
+
+// The column at which a title of `length` characters starts on row 2: 40 - L/2 - 1, taken to
+// the nearest whole number with halves going to the even neighbour, with no lower bound.
+int TitleColumn(int length);
+
+// The last two digits of "0" followed by the decimal digits of `n`.
+std::string TwoDigits(int n);
+std::string StampDate(const FileStampRecord& stamp);  // MM-DD-YY
+std::string StampTime(const FileStampRecord& stamp);  // 12-hour clock with a or p
+std::string StampSize(const FileStampRecord& stamp);  // at most 6 characters
+
+// The 5-character text of a line or column counter: *END* below 0, zero-padded up to 10000,
+// four digits and an arrow above.
+std::string CounterText(int32_t value);
+
+struct MainScreenTexts {
+  std::string title;
+  std::string fileName;
+  std::string stampDate;
+  std::string stampTime;
+  std::string stampSize;
+};
+
+// Paints the whole main screen in palette slot 0. The file window inside the frame is left
+// blank for the viewer engine.
+void PaintMainScreen(Screen& screen, const Palette& palette, const MainScreenTexts& texts);
+
+}  // namespace drk

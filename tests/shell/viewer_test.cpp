@@ -1,0 +1,257 @@
+// Whole viewer runs on the scripted machine: the main screen, the loop's mouse and key rules,
+// its counters and its two exits, on real files in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "machine/scripted/scripted_machine.h"
+#include "shell/program.h"
+#include "support/temp_dir.h"
+
+namespace drk {
+namespace {
+
+const std::string kArrow(1, '\x1A');
+
+// The DOS form of a host path: backslashes between directories.
+std::string DosName(const std::string& path) {
+  std::string name = path;
+  for (char& ch : name) {
+    if (ch == '/') ch = '\\';
+  }
+  return name;
+}
+
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class ViewerRun : public ::testing::Test {
+ protected:
+  // Runs DRK on `file` with `extra` fields; true when the run ended by itself, false when it
+  // was still polling when the script ran out (the screen then shows the last turn).
+  bool Run(const std::string& file, const std::string& extra = "") {
+    machine_ = std::make_unique<ScriptedMachine>("/" + DosName(file) + extra);
+    script_(*machine_);
+    try {
+      EXPECT_EQ(RunProgram(*machine_), 0);
+      return true;
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+  }
+
+  std::string Counter(int col) { return machine_->screen().Text(23, col, 5); }
+  std::string LineCounter() { return Counter(66); }
+  std::string ColumnCounter() { return Counter(76); }
+  std::string WindowRow(int row) { return machine_->screen().Text(row, 2, 78); }
+  void Press(int buttons, int row, int col, int turns = 1) {
+    for (int i = 0; i < turns; ++i) machine_->LaterMouse(static_cast<uint16_t>(buttons), row, col);
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<ScriptedMachine> machine_;
+  std::function<void(ScriptedMachine&)> script_ = [](ScriptedMachine&) {};
+};
+
+TEST_F(ViewerRun, FirstPageWithCountersAndTheFileLine) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(WindowRow(4).substr(0, 6), "line 1");
+  EXPECT_EQ(WindowRow(20).substr(0, 8), std::string("line 17\0", 8));
+  EXPECT_EQ(LineCounter(), "00001");
+  EXPECT_EQ(ColumnCounter(), "00000");
+  EXPECT_EQ(machine_->screen().Attr(4, 2), 0x17);
+  EXPECT_EQ(machine_->screen().Attr(23, 66), 0x13);
+  EXPECT_EQ(machine_->screen().Text(23, 38, 4), "892 ");
+  EXPECT_EQ(machine_->screen().cursorStart & 0x20, 0x20);  // hidden while viewing
+}
+
+TEST_F(ViewerRun, KeysPageAndTheCounterFollows) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(-81);  // PgDn
+    m.LaterKey(-80);  // Down
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "00019");
+  EXPECT_EQ(WindowRow(4).substr(0, 8), std::string("line 19\0", 8));
+
+  script_ = [](ScriptedMachine& m) { m.LaterKey(-79); };  // End
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "*END*");
+}
+
+TEST_F(ViewerRun, TabAndShiftTabScrollSidewaysWithinBounds) {
+  const std::string file = dir_.Write("wide.txt", std::string(200, 'w') + "\r\n");
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(9);
+    for (int i = 0; i < 5; ++i) m.LaterKey(-77);  // Right: 13
+    m.LaterKey(-15);                              // 5
+    m.LaterKey(-15);                              // 0, not below
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(ColumnCounter(), "00000");
+
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(9);
+    m.LaterKey(-75);  // Left: 7
+    m.LaterKey(9);    // 15
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(ColumnCounter(), "00015");
+}
+
+TEST_F(ViewerRun, TabStopsAtTheLargestScrollInsteadOfWrapping) {
+  const std::string file = dir_.Write("wide.txt", "short\r\n");
+  script_ = [](ScriptedMachine& m) {
+    for (int i = 0; i < 4100; ++i) m.LaterKey(9);
+    m.LaterKey(-15);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(ColumnCounter(), "3275" + kArrow);  // 32767 - 8
+}
+
+TEST_F(ViewerRun, HeldButtonOnTheFrameRepeatsEveryTurn) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  struct Case {
+    int row, col, turns;
+    std::string line, column;
+  };
+  const Case cases[] = {
+      {21, 40, 3, "00004", "00000"},  // bottom: Down
+      {21, 80, 2, "00003", "00002"},  // bottom right corner: Down and one column right
+      {21, 1, 2, "00003", "00000"},   // bottom left corner: Down, the scroll stays at 0
+      {4, 80, 3, "00001", "00003"},   // right side: Right
+      {3, 80, 2, "00001", "00002"},   // right end of the line under the title: Up, right
+  };
+  for (const Case& c : cases) {
+    script_ = [&](ScriptedMachine& m) {
+      for (int i = 0; i < c.turns; ++i) m.LaterMouse(1, c.row, c.col);
+      m.LaterMouse(0, c.row, c.col);
+    };
+    EXPECT_FALSE(Run(file));
+    EXPECT_EQ(LineCounter(), c.line) << c.row << "," << c.col;
+    EXPECT_EQ(ColumnCounter(), c.column) << c.row << "," << c.col;
+  }
+
+  // Up on the line under the title, after two lines down; left side after two columns right.
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(-80);
+    m.LaterKey(-80);
+    m.LaterKey(9);
+    m.LaterMouse(1, 3, 40);
+    m.LaterMouse(1, 10, 1);
+    m.LaterMouse(1, 3, 1);
+    m.LaterMouse(0, 3, 1);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "00001");
+  EXPECT_EQ(ColumnCounter(), "00006");
+}
+
+TEST_F(ViewerRun, SeveralButtonsOrOtherCellsDoNothing) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.LaterMouse(3, 21, 40);  // left and right together
+    m.LaterMouse(5, 21, 40);  // left and middle
+    m.LaterMouse(1, 10, 40);  // inside the window
+    m.LaterMouse(1, 23, 66);  // on the counter
+    m.LaterMouse(2, 21, 40);  // the right button alone: no rule of its own yet
+    m.LaterMouse(0, 21, 40);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "00001");
+}
+
+TEST_F(ViewerRun, EscExitLabelEndsTheRunAndClearsTheScreen) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(-81);
+    m.LaterMouse(1, 25, 8);
+    m.LaterMouse(0, 25, 8);
+  };
+  EXPECT_TRUE(Run(file));
+  EXPECT_EQ(machine_->screen().Text(1, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(machine_->screen().Attr(12, 40), 0x07);
+  EXPECT_EQ(machine_->screen().cursorStart & 0x20, 0);  // visible again
+  EXPECT_EQ(machine_->pointer().pointerLevel, -1);       // hidden again
+  EXPECT_TRUE(machine_->ScriptDone());
+}
+
+TEST_F(ViewerRun, EscReachesTheEngineAndEndsTheRun) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(10));
+  script_ = [](ScriptedMachine& m) { m.LaterKey(27); };
+  EXPECT_TRUE(Run(file));
+  EXPECT_EQ(machine_->screen().Text(4, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(ViewerRun, KeyboardAloneWithoutAMouseDriver) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.pointer().installed = false;
+    m.LaterKey(-81);
+    m.LaterMouse(1, 25, 3);  // never seen: there is no driver
+    m.LaterKey(27);
+  };
+  EXPECT_TRUE(Run(file));
+  EXPECT_EQ(machine_->pointer().shows, 0);
+}
+
+TEST_F(ViewerRun, MissingFileShowsTheErrorAndAKeyEndsTheRun) {
+  const std::string file = (dir_.path() / "missing.txt").string();
+  EXPECT_FALSE(Run(file));  // waiting for the key
+  ScriptedVideo& video = machine_->screen();
+  EXPECT_EQ(video.Text(23, 38, 20), "0      00-00-00  00:");
+  EXPECT_EQ(video.Text(23, 55, 6), "00:00a");
+  const std::string message = "File not found - Press Any Key To Continue...";
+  EXPECT_EQ(video.Text(24, 1, static_cast<int>(message.size())), message);
+  EXPECT_EQ(video.Attr(24, 1), 0x1F);
+  EXPECT_EQ(WindowRow(4), std::string(78, ' '));  // the file was never opened
+
+  script_ = [](ScriptedMachine& m) {
+    m.Later({});  // the wait first empties the keyboard buffer
+    m.Later({});  // and waits until no button is held
+    m.LaterKey('x');
+  };
+  EXPECT_TRUE(Run(file));
+  EXPECT_EQ(machine_->screen().Text(24, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(machine_->screen().Attr(24, 1), 0x07);
+}
+
+TEST_F(ViewerRun, EmptyFileNameReportsABadFilename) {
+  machine_ = std::make_unique<ScriptedMachine>("/");
+  EXPECT_THROW(RunProgram(*machine_), ScriptExhausted);
+  EXPECT_EQ(machine_->screen().Text(24, 1, 12), "Bad filename");
+}
+
+TEST_F(ViewerRun, DirectoryNamedAsTheFileSaysSoAndLeaves) {
+  std::filesystem::create_directory(dir_.path() / "folder");
+  const std::string folder = (dir_.path() / "folder").string();
+  EXPECT_FALSE(Run(folder));
+  const std::string message = "Path Is A Directory, Not A File - Press Any Key To Continue...";
+  EXPECT_EQ(machine_->screen().Text(24, 1, static_cast<int>(message.size())), message);
+
+  script_ = [](ScriptedMachine& m) {
+    m.Later({});
+    m.Later({});
+    m.LaterMouse(1, 12, 12);
+  };
+  EXPECT_TRUE(Run(folder));
+}
+
+TEST_F(ViewerRun, MonochromeSchemeAndTitle) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(5));
+  EXPECT_FALSE(Run(file, " /My Notes /MONO"));
+  EXPECT_EQ(machine_->screen().Text(2, 34, 9), "My Notes ");
+  EXPECT_EQ(machine_->screen().Attr(4, 2), 0x07);
+  EXPECT_EQ(machine_->screen().Attr(1, 1), 0x07);
+}
+
+}  // namespace
+}  // namespace drk
