@@ -1,0 +1,134 @@
+#include "browse/draw_window.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace drk {
+
+int WindowHeight(const BrowseState& s) { return std::max(0, s.BottomRow - s.TopRow + 1); }
+
+// A window wider than the RowBuffer shows its first 80 columns; the columns to their right
+// are not written.
+int WindowWidth(const BrowseState& s) {
+  return std::clamp(s.RightCol - s.LeftCol + 1, 0, kRowCells);
+}
+
+namespace {
+
+// The composition state of the row being built, and the rows shown so far.
+class RowComposer {
+ public:
+  RowComposer(ViewCursor& view, Screen& screen, RowBuffer& row)
+      : view_(view), s_(view.state()), screen_(screen), row_(row),
+        height_(WindowHeight(s_)), width_(WindowWidth(s_)) {}
+
+  void Run() {
+    FullReset();
+    while (shown_ < height_) {
+      const int b = view_.NextByte();
+      if (b == kEndOfData) {
+        EndOfData();
+        return;
+      }
+      if (b == '\t' && s_.TabWidth != 0) {
+        if (!Tab()) return;
+      } else if (b == '\n') {
+        ShowRow();  // a lone LF leaves the write position where it is: the rows step right
+        skip_ = std::max<int>(0, s_.ColOffset);
+        s_.TabCol = 0;
+      } else if (skip_ > 0) {
+        --skip_;
+        AdvanceTabCol();
+      } else if (b == '\r') {
+        BlankToEdge();
+        FullReset();
+      } else {
+        row_[write_++] = static_cast<uint8_t>(b);
+        AdvanceTabCol();
+        if (write_ == width_ && !RowFull()) return;
+      }
+    }
+  }
+
+ private:
+  void FullReset() {
+    write_ = 0;
+    skip_ = std::max<int>(0, s_.ColOffset);
+    s_.TabCol = 0;
+  }
+
+  void AdvanceTabCol() {
+    ++s_.TabCol;
+    if (s_.TabCol == s_.TabWidth) s_.TabCol = 0;
+  }
+
+  void BlankToEdge() { std::fill(row_.begin() + write_, row_.begin() + width_, 0); }
+
+  void ShowRow() {
+    const std::string_view cells(reinterpret_cast<const char*>(row_.data()), width_);
+    screen_.PrintAt(cells, s_.TopRow + shown_, s_.LeftCol, s_.TextAttr & 0xFF);
+    row_.fill(0);
+    ++shown_;
+  }
+
+  void EndOfData() {
+    view_.MarkEnd();
+    BlankToEdge();
+    while (shown_ < height_) ShowRow();
+  }
+
+  // The tab's cells, cut at the right edge, minus what the skip still covers, stored blank.
+  bool Tab() {
+    int cells = std::min(s_.TabWidth - s_.TabCol, width_ - write_);
+    if (skip_ >= cells) {
+      skip_ -= cells;
+      cells = 0;
+    } else {
+      cells -= skip_;
+      skip_ = 0;
+    }
+    std::fill(row_.begin() + write_, row_.begin() + write_ + cells, 0);
+    write_ += cells;
+    s_.TabCol = 0;
+    return write_ < width_ || RowFull();
+  }
+
+  // The row is full: it is shown and the rest of its line passed over. False at the end of
+  // the data, which has then been drawn.
+  bool RowFull() {
+    ShowRow();
+    if (!view_.SkipPastLineFeed()) {
+      EndOfData();
+      return false;
+    }
+    FullReset();
+    return true;
+  }
+
+  ViewCursor& view_;
+  BrowseState& s_;
+  Screen& screen_;
+  RowBuffer& row_;
+  const int height_;
+  const int width_;
+  int shown_ = 0;
+  int write_ = 0;
+  int skip_ = 0;
+};
+
+}  // namespace
+
+void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row) {
+  BrowseState& s = view.state();
+  input.MouseHide();
+  view.SetCursor(s.TopPos);
+  const uint64_t top = view.FilePosition();
+  if (WindowWidth(s) > 0) RowComposer(view, screen, row).Run();
+  input.MouseShow();
+  // Drawing passes over the rest of every over-long row up to its LF, so with lines of some
+  // tens of kilobytes the top line's start can slide out of the buffer. The top line stays
+  // what it was: the buffer is read again around it when it has gone.
+  s.TopPos = static_cast<uint16_t>(view.Relocate(top));
+}
+
+}  // namespace drk

@@ -1,0 +1,244 @@
+#include "browse/view_cursor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace drk {
+
+namespace {
+
+constexpr uint32_t kSize = kViewBufferSize;
+constexpr uint32_t kHalf = kViewHalfSize;
+
+// The number of LF bytes in a run, sixteen bytes at a time where the processor allows.
+uint64_t CountLineFeeds(const uint8_t* p, size_t n) {
+  uint64_t count = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (n - i >= 16) {
+    // At most 255 rounds per batch, so that no byte lane of the sum overflows.
+    const size_t rounds = std::min<size_t>((n - i) / 16, 255);
+    __m128i sums = _mm_setzero_si128();
+    for (size_t r = 0; r < rounds; ++r, i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, lf));
+    }
+    const __m128i wide = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += static_cast<uint64_t>(_mm_cvtsi128_si64(wide)) +
+             static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(wide, wide)));
+  }
+#endif
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
+}  // namespace
+
+void ViewCursor::SetCursor(uint32_t offset) { cursor_ = std::min({offset, kSize, uint32_t{s_.DataEnd}}); }
+
+uint64_t ViewCursor::FilePositionOf(uint32_t offset) const {
+  return s_.UpperHalfPos == 0 ? offset : s_.UpperHalfPos - kHalf + offset;
+}
+
+uint32_t ViewCursor::Limit() const { return std::min<uint32_t>(s_.DataEnd, kSize); }
+
+uint32_t ViewCursor::Relocate(uint64_t position) {
+  if (s_.UpperHalfPos != kNothingLoaded) {
+    const uint64_t first = FilePositionOf(0);
+    if (position >= first && position - first <= Limit()) {
+      return static_cast<uint32_t>(position - first);
+    }
+  }
+  // The position has left the buffer (a line longer than half of it was passed over): read
+  // the buffer afresh with the position in its upper half, so that the lower half still holds
+  // the bytes before it, as after an ordinary forward slide.
+  uint64_t offset = position;
+  if (position < kSize) {
+    s_.UpperHalfPos = 0;
+    ReadAt(0, 0, kSize);
+  } else {
+    const uint64_t upper = position & ~uint64_t{kHalf - 1};
+    ReadAt(upper - kHalf, 0, kSize);
+    s_.UpperHalfPos = upper;
+    offset = position - upper + kHalf;
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(offset, Limit()));
+}
+
+void ViewCursor::ReadAt(uint64_t position, uint32_t offset, uint32_t count) {
+  uint32_t got = 0;
+  if (handle_) {
+    // A failed seek is not looked at: the read that follows decides.
+    dos_.Seek(*handle_, kSeekFromStart, static_cast<int64_t>(position));
+    const DosReply reply = dos_.Read(*handle_, buf_.data() + offset, static_cast<uint16_t>(count));
+    if (!reply.carry) got = std::min<uint32_t>(reply.ax, count);
+  }
+  s_.DataEnd = kEndNotInBuffer;
+  if (got < count) s_.DataEnd = static_cast<uint16_t>(offset + got);
+}
+
+void ViewCursor::ReadChunk(uint32_t offset, uint32_t count) {
+  ReadAt(s_.UpperHalfPos, offset, count);
+}
+
+void ViewCursor::LoadFileStart() {
+  s_.LineNo = 1;
+  s_.ColOffset = 0;
+  cursor_ = 0;
+  if (s_.UpperHalfPos != 0) {
+    s_.UpperHalfPos = 0;
+    ReadChunk(0, kSize);
+  }
+}
+
+void ViewCursor::SlideForward() {
+  std::memcpy(buf_.data(), buf_.data() + kHalf, kHalf);
+  cursor_ = kHalf;
+  s_.TopPos = static_cast<uint16_t>(s_.TopPos - kHalf);
+  if (s_.UpperHalfPos == 0) s_.UpperHalfPos += kHalf;
+  s_.UpperHalfPos += kHalf;
+  ReadChunk(kHalf, kHalf);
+}
+
+// Returns false when the bytes before the buffer could not all be read again (the file has
+// shrunk or gone): the buffer then holds the file's start afresh and the cursor is 0, so that
+// nothing the file no longer holds is handed out and the backward scans end.
+bool ViewCursor::SlideBackward() {
+  const uint16_t oldEnd = s_.DataEnd;
+  std::memcpy(buf_.data() + kHalf, buf_.data(), kHalf);
+  cursor_ = kHalf;
+  s_.TopPos = static_cast<uint16_t>(s_.TopPos + kHalf);
+  s_.UpperHalfPos -= kHalf;
+  if (s_.UpperHalfPos != 0) s_.UpperHalfPos -= kHalf;
+  ReadChunk(0, kHalf);
+  if (s_.UpperHalfPos != 0) s_.UpperHalfPos += kHalf;
+  if (s_.DataEnd != kEndNotInBuffer) {
+    s_.UpperHalfPos = 0;
+    ReadChunk(0, kSize);
+    cursor_ = 0;
+    return false;
+  }
+  if (oldEnd < kHalf) s_.DataEnd = static_cast<uint16_t>(oldEnd + kHalf);
+  return true;
+}
+
+int ViewCursor::NextByte() {
+  for (;;) {
+    if (cursor_ >= s_.DataEnd) return kEndOfData;
+    if (cursor_ < kSize) return buf_[cursor_++];
+    SlideForward();
+  }
+}
+
+int ViewCursor::PrevByte() {
+  if (cursor_ == 0) {
+    if (s_.UpperHalfPos == 0 || !SlideBackward()) return kStartOfFile;
+  }
+  return buf_[--cursor_];
+}
+
+bool ViewCursor::SkipPastLineFeed() {
+  for (;;) {
+    const uint32_t limit = Limit();
+    if (cursor_ < limit) {
+      const void* lf = std::memchr(buf_.data() + cursor_, '\n', limit - cursor_);
+      if (lf != nullptr) {
+        cursor_ = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf_.data()) + 1;
+        return true;
+      }
+      cursor_ = limit;
+    }
+    if (cursor_ >= s_.DataEnd) return false;
+    SlideForward();
+  }
+}
+
+void ViewCursor::AddLines(uint64_t count) {
+  // LineNo keeps its 32 bits; past two thousand million lines it stays at the largest number
+  // rather than turning negative, which would read as the end of the file.
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const uint64_t room = static_cast<uint64_t>(kMax - s_.LineNo);
+  s_.LineNo = count >= room ? kMax : s_.LineNo + static_cast<int32_t>(count);
+}
+
+LineStep ViewCursor::LineDown() {
+  if (s_.LineNo < 0) return LineStep::EndOfData;
+  const uint64_t start = FilePosition();
+  if (SkipPastLineFeed()) {
+    AddLines(1);
+    return LineStep::Moved;
+  }
+  if (FilePosition() == start) {
+    LineUp();  // from the empty position after a final LF back to the last line of text
+  } else {
+    cursor_ = Relocate(start);
+  }
+  MarkEnd();
+  return LineStep::EndOfData;
+}
+
+LineStep ViewCursor::LineUp() {
+  if (s_.LineNo >= 0) {
+    --s_.LineNo;
+  } else {
+    ++s_.LineNo;
+  }
+  PrevByte();
+  for (;;) {
+    if (cursor_ > 0) {
+      const void* lf = memrchr(buf_.data(), '\n', cursor_);
+      if (lf != nullptr) {
+        cursor_ = static_cast<uint32_t>(static_cast<const uint8_t*>(lf) - buf_.data()) + 1;
+        return LineStep::Moved;
+      }
+      cursor_ = 0;
+    }
+    if (s_.UpperHalfPos == 0 || !SlideBackward()) {
+      s_.LineNo = 1;
+      return LineStep::StartOfFile;
+    }
+  }
+}
+
+void ViewCursor::LineDownToEnd() {
+  if (s_.LineNo < 0) return;
+  uint64_t lastStart = FilePosition();
+  uint64_t lines = 0;
+  for (;;) {
+    const uint32_t limit = Limit();
+    if (cursor_ < limit) {
+      const uint8_t* from = buf_.data() + cursor_;
+      const size_t n = limit - cursor_;
+      const uint64_t found = CountLineFeeds(from, n);
+      if (found != 0) {
+        lines += found;
+        const auto* lf = static_cast<const uint8_t*>(memrchr(from, '\n', n));
+        lastStart = FilePositionOf(static_cast<uint32_t>(lf - buf_.data()) + 1);
+      }
+      cursor_ = limit;
+    }
+    if (cursor_ >= s_.DataEnd) break;
+    SlideForward();
+  }
+  AddLines(lines);
+  const bool endsWithLineFeed = FilePosition() == lastStart;
+  cursor_ = Relocate(lastStart);
+  if (endsWithLineFeed) LineUp();
+  MarkEnd();
+}
+
+void ViewCursor::MarkEnd() {
+  if (s_.LineNo >= 0) s_.LineNo = static_cast<int32_t>(0u - static_cast<uint32_t>(s_.LineNo));
+}
+
+void ViewCursor::UnmarkEnd() {
+  if (s_.LineNo < 0) s_.LineNo = static_cast<int32_t>(0u - static_cast<uint32_t>(s_.LineNo));
+}
+
+}  // namespace drk
