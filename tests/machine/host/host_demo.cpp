@@ -4,6 +4,7 @@
 //
 //   host_demo LOG            draw, report, end at 'q'
 //   host_demo LOG usage      only the calls of a usage run: the text, then the cursor shown
+//   host_demo LOG throw      draw, then end by an exception nobody catches
 //   host_demo LOG idle SECS  poll like the main loop (key test and mouse state each turn) for
 //                            SECS seconds, then log the turns and the processor time used
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "machine/host/host_machine.h"
@@ -106,6 +108,10 @@ int main(int argc, char** argv) {
     drk::Screen screen(machine.video());
     DrawScreen(screen);
     screen.SetCursorPosition(12, 9);
+    if (argc >= 3 && std::strcmp(argv[2], "throw") == 0) {
+      machine.keyboard().KeyWaiting();  // shows the screen
+      throw std::runtime_error("nobody catches this");
+    }
     drk::MouseDriver& mouse = machine.mouse();
     const bool hasMouse = mouse.VectorSegment() != 0 && mouse.Reset() == 0xFFFF;
     mouse.SetTextPointer(0x77FF, 0x7700);

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -46,6 +47,8 @@ class PtySession {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       unsetenv("COLORTERM");
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       for (const Env& e : env) setenv(e.name, e.value, 1);
       std::vector<std::string> all = {DRK_HOST_DEMO, log_.string()};
       all.insert(all.end(), args.begin(), args.end());
@@ -229,6 +232,12 @@ TEST(HostTerminal, DrawsFramesTextAndColoursThenRestoresTheTerminal) {
   ExpectRestored(session);
 }
 
+TEST(HostTerminal, KeysTypedBeforeStartUpAreKept) {
+  PtySession session(kXterm, {});
+  session.Send("ab");  // most likely still in the terminal's cooked mode
+  EXPECT_TRUE(session.WaitForLog("key 61 1E\nkey 62 30\n")) << session.Log();
+}
+
 TEST(HostTerminal, TruecolourTerminalGetsTheVgaPalette) {
   std::vector<Env> env = kXterm;
   env.push_back({"COLORTERM", "truecolor"});
@@ -301,12 +310,22 @@ TEST(HostTerminal, ResizeShowsANoticeWhenTooSmallAndRepaintsAtOnce) {
   EXPECT_EQ(session.Colours(0, 2), "15/4");
 }
 
-TEST(HostTerminal, SigtermRestoresTheTerminal) {
-  PtySession session(kXterm, {});
-  ASSERT_TRUE(session.WaitForRow(4, "Black on grey"));
-  kill(session.pid(), SIGTERM);
+TEST(HostTerminal, SignalsAndCrashesRestoreTheTerminal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV}) {
+    PtySession session(kXterm, {});
+    ASSERT_TRUE(session.WaitForRow(4, "Black on grey"));
+    kill(session.pid(), signal);
+    const int status = session.WaitExit();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+    ExpectRestored(session);
+  }
+}
+
+TEST(HostTerminal, UncaughtExceptionRestoresTheTerminal) {
+  PtySession session(kXterm, {"throw"});
+  ASSERT_TRUE(session.WaitFor([&] { return session.altScreen; }));
   const int status = session.WaitExit();
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
   ExpectRestored(session);
 }
 
