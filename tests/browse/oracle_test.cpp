@@ -1,0 +1,225 @@
+// The engine against a plain model of the file held whole in memory: random files of every
+// kind of line end and size around the buffer's halves, random motion keys and targets. After
+// every call the line number with its sign, the top line's file position and the rows drawn
+// must be what the model says.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "browse/harness.h"
+#include "support/temp_dir.h"
+
+namespace drk::test {
+namespace {
+
+// The model viewer: the top line's index, whether the end has been reached, the scroll.
+class ModelViewer {
+ public:
+  ModelViewer(const std::string& file, int height, int width, int tabWidth)
+      : file_(file), lines_(file), height_(height), width_(width), tabWidth_(tabWidth) {}
+
+  void Open() {
+    top_ = 0;
+    ended_ = false;
+    colOffset_ = 0;
+    Draw();
+  }
+
+  void Key(int key) {
+    const size_t last = lines_.LastLineOfText();
+    switch (key) {
+      case -71:
+        top_ = 0;
+        ended_ = false;
+        colOffset_ = 0;
+        break;
+      case -72:
+        ended_ = false;
+        Up();
+        break;
+      case -73:
+        ended_ = false;
+        for (int i = 0; i < height_; ++i) Up();
+        break;
+      case -75:
+        if (colOffset_ > 0) --colOffset_;
+        break;
+      case -77:
+        ++colOffset_;
+        break;
+      case -79:
+        if (ended_) break;
+        top_ = last;
+        ended_ = true;
+        for (int i = 0; i < height_ - 2; ++i) Up();
+        break;
+      case -80:
+        Down();
+        break;
+      case -81: {
+        if (ended_) break;
+        int i = 0;
+        for (; i < height_ + 2 && !ended_; ++i) Down();
+        for (int j = 0; j < (ended_ ? height_ - 2 : 2); ++j) Up();
+        break;
+      }
+      default:
+        break;
+    }
+    Draw();
+  }
+
+  void GoTo(uint64_t target) {
+    if (target == 0) return;
+    if (Start() > target) {
+      ended_ = false;
+      while (Up() && Start() > target) {
+      }
+    } else {
+      while (Start() < target && !ended_) {
+        if (!Down()) break;
+        if (Start() > target) {
+          Up();
+          break;
+        }
+      }
+    }
+    Draw();
+  }
+
+  void SetColOffset(int colOffset) {
+    colOffset_ = colOffset;
+    Draw();
+  }
+
+  int32_t LineNo() const { return (ended_ ? -1 : 1) * static_cast<int32_t>(top_ + 1); }
+  uint64_t Start() const { return lines_.starts[top_]; }
+  const std::vector<std::string>& Rows() const { return rows_; }
+  int ColOffset() const { return colOffset_; }
+
+ private:
+  // One line up; false when that reached the start of the file (the end mark goes then).
+  bool Up() {
+    if (top_ <= 1) {
+      top_ = 0;
+      ended_ = false;
+      return false;
+    }
+    --top_;
+    return true;
+  }
+  // One line down; false at the end of the data, which puts the top on the last line of text.
+  bool Down() {
+    if (ended_) return false;
+    if (top_ + 1 < lines_.starts.size()) {
+      ++top_;
+      return true;
+    }
+    if (lines_.starts[top_] == lines_.size) Up();
+    ended_ = true;
+    return false;
+  }
+  void Draw() {
+    const Picture picture =
+        RenderReference(file_, Start(), height_, width_, colOffset_, tabWidth_);
+    rows_ = picture.rows;
+    if (picture.reachedEnd) ended_ = true;
+  }
+
+  const std::string& file_;
+  LineModel lines_;
+  int height_;
+  int width_;
+  int tabWidth_;
+  size_t top_ = 0;
+  bool ended_ = false;
+  int colOffset_ = 0;
+  std::vector<std::string> rows_;
+};
+
+// Random text: runs of letters, every kind of line end, empty lines, tabs, NUL and control
+// bytes, and now and then a line longer than the window.
+std::string RandomFile(std::mt19937& rng, size_t size) {
+  static const std::string kPieces[] = {"\n", "\r\n", "\r", "\n\n", "\t", std::string(1, '\0'),
+                                        "\x1A", "\x01\x7F\xFF", " ", "ab\tc"};
+  std::string file;
+  std::uniform_int_distribution<int> pick(0, 99);
+  while (file.size() < size) {
+    const int p = pick(rng);
+    if (p < 55) {
+      file += std::string(1 + pick(rng) % 12, static_cast<char>('a' + pick(rng) % 26));
+    } else if (p < 60) {
+      file += std::string(60 + pick(rng) * 3, static_cast<char>('A' + pick(rng) % 26));
+    } else {
+      file += kPieces[pick(rng) % std::size(kPieces)];
+    }
+  }
+  file.resize(size);
+  return file;
+}
+
+struct Scenario {
+  size_t size;
+  int top, left, bottom, right;  // the window
+};
+
+TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
+  const Scenario scenarios[] = {
+      {0, 4, 2, 20, 79},      {1, 4, 2, 20, 79},      {700, 4, 2, 20, 79},
+      {16383, 4, 2, 20, 79},  {16384, 4, 2, 20, 79},  {16385, 4, 2, 20, 79},
+      {32767, 4, 2, 20, 79},  {32768, 4, 2, 20, 79},  {32769, 4, 2, 20, 79},
+      {49152, 4, 2, 20, 79},  {65536, 4, 2, 20, 79},  {90000, 4, 2, 20, 79},
+      {40000, 1, 1, 3, 10},   {40000, 2, 5, 23, 80},  {5000, 10, 30, 11, 40},
+  };
+  TempDir dir;
+  std::mt19937 rng(20260);
+  for (const Scenario& sc : scenarios) {
+    for (int round = 0; round < 4; ++round) {
+      const std::string file = RandomFile(rng, sc.size);
+      const std::string path = dir.Write("random.txt", file);
+      EngineHarness h(path, sc.top, sc.left, sc.bottom, sc.right);
+      h.state.TabWidth = round == 3 ? 0 : 8;
+      ModelViewer model(file, h.Height(), h.Width(), h.state.TabWidth);
+      h.Open();
+      model.Open();
+      std::uniform_int_distribution<int> pick(0, 99);
+      for (int step = 0; step < 160; ++step) {
+        std::string did;
+        const int p = pick(rng);
+        if (p < 8) {
+          const uint64_t target = 1 + rng() % (file.size() + 20);
+          did = "target " + std::to_string(target);
+          h.GoTo(target);
+          model.GoTo(target);
+        } else if (p < 11) {
+          const int col = pick(rng) % 90;
+          did = "scroll " + std::to_string(col);
+          h.state.ColOffset = static_cast<int16_t>(col);
+          h.Call(BrowseRedraw);
+          model.SetColOffset(col);
+        } else {
+          // PgDn and Down more often than the rest, so that the ends are met.
+          static const int kKeys[] = {-71, -72, -73, -74, -75, -76, -77, -78, -79,
+                                      -80, -81, -80, -81, -81, -80, -72};
+          const int key = kKeys[pick(rng) % std::size(kKeys)];
+          did = "key " + std::to_string(key);
+          h.Press(static_cast<int16_t>(key));
+          model.Key(key);
+        }
+        SCOPED_TRACE("size " + std::to_string(sc.size) + " round " + std::to_string(round) +
+                     " step " + std::to_string(step) + ": " + did);
+        ASSERT_EQ(h.state.LineNo, model.LineNo());
+        ASSERT_EQ(h.TopFilePosition(), model.Start());
+        ASSERT_EQ(h.state.ColOffset, model.ColOffset());
+        ASSERT_EQ(h.Rows(), model.Rows());
+        ASSERT_EQ(h.action, BrowseContinue);
+        ASSERT_EQ(h.state.TargetOffset, 0u);
+      }
+      h.Close();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace drk::test
