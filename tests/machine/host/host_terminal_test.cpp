@@ -73,16 +73,17 @@ class PtySession {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  // Moves the program's output into the emulator for up to `ms` milliseconds.
-  void Pump(int ms) {
+  // Moves the program's output into the emulator, waiting up to `ms` milliseconds for it.
+  // Returns whether there was any.
+  bool Pump(int ms) {
     pollfd in{master_, POLLIN, 0};
-    if (poll(&in, 1, ms) <= 0) return;
+    if (poll(&in, 1, ms) <= 0) return false;
     char buffer[8192];
     const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n > 0) {
-      raw_.append(buffer, static_cast<size_t>(n));
-      Feed(std::string_view(buffer, static_cast<size_t>(n)));
-    }
+    if (n <= 0) return false;
+    raw_.append(buffer, static_cast<size_t>(n));
+    Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    return true;
   }
 
   bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
@@ -100,16 +101,17 @@ class PtySession {
     return WaitFor([&] { return Row(row).find(text) != std::string::npos; });
   }
 
-  // Waits for the program to end, still showing its output; returns the wait status.
+  // Waits (up to 5 s) for the program to end, still showing its output; returns the wait
+  // status.
   int WaitExit() {
-    int status = 0;
-    for (int i = 0; i < 500 && !exited_; ++i) {
-      Pump(10);
-      if (waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!exited_ && std::chrono::steady_clock::now() < end) {
+      if (!Pump(10)) usleep(1000);  // a closed pty answers at once: do not spin
+      if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
     }
-    for (int i = 0; i < 5; ++i) Pump(10);
-    status_ = status;
-    return status;
+    while (Pump(10)) {
+    }
+    return status_;
   }
 
   void Resize(int rows, int cols) {
@@ -323,8 +325,8 @@ TEST(HostTerminal, SignalsAndCrashesRestoreTheTerminal) {
 
 TEST(HostTerminal, UncaughtExceptionRestoresTheTerminal) {
   PtySession session(kXterm, {"throw"});
-  ASSERT_TRUE(session.WaitFor([&] { return session.altScreen; }));
   const int status = session.WaitExit();
+  EXPECT_NE(session.raw().find("\x1b[?1049h"), std::string::npos) << "the screen was shown";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
   ExpectRestored(session);
 }
