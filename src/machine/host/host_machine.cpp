@@ -21,8 +21,11 @@ namespace {
 // until this long after the previous one before it answers, unless a key or a button change
 // arrives first: so an idle program sleeps, and the main loop, which makes one key-waiting test
 // per turn, runs 20 turns a second. A button held on the frame therefore scrolls 20 lines a
-// second, steadily, however the mouse moves meanwhile.
+// second, steadily, however the mouse moves meanwhile. The test right after one that found a
+// key answers at once: the program is busy with that key, and what it draws for it (the window,
+// then the counters) must reach the screen without a turn's delay.
 constexpr int64_t kTurnMs = 50;
+constexpr int64_t kAnswerAtOnce = INT64_MIN / 2;
 
 // The BIOS keyboard buffer holds 15 keys; this one holds a little more so that a pasted word
 // survives. Keys beyond it are lost, as on a PC.
@@ -160,7 +163,7 @@ class HostTerminal {
          now = TerminalTty::NowMs()) {
       if (Pump(static_cast<int>(until - now))) break;
     }
-    if (keys_.empty()) lastNone_ = TerminalTty::NowMs();
+    lastNone_ = keys_.empty() ? TerminalTty::NowMs() : kAnswerAtOnce;
     return !keys_.empty();
   }
 
