@@ -39,8 +39,11 @@ uint16_t CriticalReplyCode(uint8_t code) {
   return code <= 12 ? 19 + code : 83;
 }
 
+// DOS ignores the blanks after a name ("TODO.TXT " names TODO.TXT); the command line leaves
+// the blank that stood before the next field's slash in the file name.
 std::string HostPath(const char* dosName) {
   std::string path(dosName);
+  while (!path.empty() && path.back() == ' ') path.pop_back();
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
@@ -251,7 +254,10 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
     const int err = errno;
-    if (err == ENOENT) return Refuse(MissingNameCode(host), MissingNameCode(host));
+    if (err == ENOENT) {
+      const uint16_t code = MissingNameCode(host);
+      return Refuse(code, code);
+    }
     return Fail(DosFailureFor(err));
   }
   if (!S_ISREG(st.st_mode)) return Refuse(kAccessDenied, kAccessDenied);
@@ -331,7 +337,10 @@ DosReply PosixDos::FindFirst(const char* path, uint16_t attributeMask) {
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
     const int err = errno;
-    if (err == ENOENT) return Refuse(MissingNameCode(host), MissingNameCode(host));
+    if (err == ENOENT) {
+      const uint16_t code = MissingNameCode(host);
+      return Refuse(code, code);
+    }
     return Fail(DosFailureFor(err));
   }
   if (!IsViewable(st)) return Refuse(kAccessDenied, kAccessDenied);

@@ -67,6 +67,7 @@ TEST_F(HostDos, BackslashesSeparateDirectories) {
   dir.Write("notes/todo.txt", "milk");
   EXPECT_EQ(OpenCode(dir.path().string() + "\\notes\\todo.txt"), 0);
   EXPECT_EQ(OpenCode(dir.path().string() + "\\notes\\..\\notes\\todo.txt"), 0);
+  EXPECT_EQ(OpenCode(dir.path().string() + "\\notes\\todo.txt  "), 0);  // blanks after a name
 }
 
 TEST_F(HostDos, OpenFailuresGiveTheCodesDosGives) {

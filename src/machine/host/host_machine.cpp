@@ -1,65 +1,340 @@
 #include "machine/host/host_machine.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+#include "machine/host/terminal_decoder.h"
+#include "machine/host/terminal_mouse.h"
+#include "machine/host/terminal_renderer.h"
+#include "machine/host/terminal_tty.h"
 
 namespace drk {
 namespace {
 
-// Video memory and a BIOS that answer like a VGA colour adapter in 80 x 25 text mode.
-class MemoryVideo : public VideoBios {
+// The system polls the keyboard without pause. A key-waiting test that finds nothing waits
+// until this long after the previous one before it answers, unless a key or a button change
+// arrives first: so an idle program sleeps, and the main loop, which makes one key-waiting test
+// per turn, runs 20 turns a second. A button held on the frame therefore scrolls 20 lines a
+// second, steadily, however the mouse moves meanwhile.
+constexpr int64_t kTurnMs = 50;
+
+// The BIOS keyboard buffer holds 15 keys; this one holds a little more so that a pasted word
+// survives. Keys beyond it are lost, as on a PC.
+constexpr size_t kKeyBufferSize = 32;
+
+constexpr size_t kColourPage = (kColorSegment - kMonoSegment) * 16u;
+
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool Utf8Locale() {
+  std::string_view locale = Environment("LC_ALL");
+  if (locale.empty()) locale = Environment("LC_CTYPE");
+  if (locale.empty()) locale = Environment("LANG");
+  std::string lower(locale);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+// Terminals that report mouse events in the xterm way, by the name TERM gives them.
+bool TerminalReportsMouse(std::string_view term) {
+  static constexpr std::string_view kFamilies[] = {
+      "xterm", "screen", "tmux",    "rxvt",  "vte",    "gnome", "konsole", "alacritty", "kitty",
+      "foot",  "st-",    "wezterm", "putty", "mintty", "iterm", "contour", "ghostty"};
+  if (term == "st") return true;
+  return std::any_of(std::begin(kFamilies), std::end(kFamilies),
+                     [&](std::string_view family) { return term.starts_with(family); });
+}
+
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+
+// The screen, the keyboard and the mouse of the host: video memory and the BIOS state are kept
+// here; the terminal is started at the first use of video memory, the keyboard or the mouse,
+// so that a usage or version run never touches it.
+class HostTerminal {
  public:
-  VideoModeInfo GetVideoMode() override { return {3, 80, 0}; }
-  void SetCursorShape(uint8_t start, uint8_t end) override { cursor_.startLine = start, cursor_.endLine = end; }
-  void SetCursorPosition(uint8_t, uint8_t row, uint8_t col) override { cursor_.row = row, cursor_.col = col; }
-  CursorInfo ReadCursor(uint8_t) override { return cursor_; }
-  void ScrollUp(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) override {}
+  HostTerminal() : decoder_(Utf8Locale()), renderer_(Caps()) {}
+
+  ~HostTerminal() {
+    if (!tty_.started()) return;
+    Present();
+    tty_.Stop();
+  }
+
+  TerminalCaps Caps() const {
+    const std::string_view colour = Environment("COLORTERM");
+    TerminalCaps caps;
+    caps.truecolor = colour == "truecolor" || colour == "24bit";
+    caps.utf8 = Utf8Locale();
+    caps.cursorShapes = term_ != "linux";
+    return caps;
+  }
+
+  void Start() {
+    if (tty_.started()) {
+      tty_.ActOnTermination();
+      return;
+    }
+    if (!TerminalTty::Available()) {
+      throw TerminalUnavailable("standard input and output must be a terminal");
+    }
+    mousePresent_ = TerminalReportsMouse(term_);
+    std::string enter = "\x1b[?1049h\x1b[?7l";
+    std::string restore;
+    if (mousePresent_) {
+      enter += kMouseOn;
+      restore += kMouseOff;
+    }
+    restore += "\x1b[0m\x1b(B";
+    if (Caps().cursorShapes) restore += "\x1b[0 q";
+    restore += "\x1b[?25h\x1b[?7h\x1b[?1049l";
+    tty_.Start(enter, restore);
+    size_ = tty_.Size();
+    renderer_.Invalidate();
+  }
+
+  std::span<uint8_t> Memory() { return memory_; }
+  CursorInfo& cursor() { return cursor_; }
+
+  // Draws what changed in video memory (with the mouse pointer over it) on the terminal.
+  void Present() {
+    if (tty_.TakeResize()) size_ = tty_.Size();
+    if (tty_.TakeContinue()) renderer_.Invalidate();
+    ScreenFrame frame =
+        FrameFromVideo(std::span<const uint8_t>(memory_).subspan(kColourPage), cursor_);
+    if (PointerShown()) {
+      uint16_t& cell = frame.cells[mouse_.row() * kScreenColumns + mouse_.col()];
+      cell = static_cast<uint16_t>((cell & screenMask_) ^ cursorMask_);
+    }
+    const std::string out = renderer_.Update(frame, size_);
+    if (!out.empty()) tty_.Write(out);
+  }
+
+  // Takes in what the terminal sent, waiting for it up to `timeoutMs` (0: only what is there,
+  // negative: without limit). Returns true when a key or a change of the buttons came.
+  bool Pump(int timeoutMs) {
+    const int64_t now = TerminalTty::NowMs();
+    if (std::optional<int64_t> deadline = decoder_.Deadline()) {
+      const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
+      timeoutMs = timeoutMs < 0 ? untilEsc : std::min(timeoutMs, untilEsc);
+    }
+    std::string bytes;
+    tty_.Read(timeoutMs, bytes);
+    tty_.ActOnTermination();
+    if (timeoutMs == 0) {
+      while (!bytes.empty() && bytes.size() % 4096 == 0) tty_.Read(0, bytes);
+    }
+    std::vector<InputEvent> events;
+    const int64_t after = TerminalTty::NowMs();
+    decoder_.Feed(bytes, after, events);
+    decoder_.Tick(after, events);
+    bool news = false;
+    for (const InputEvent& event : events) {
+      if (const KeyPair* key = std::get_if<KeyPair>(&event)) {
+        if (keys_.size() < kKeyBufferSize) keys_.push_back(*key);
+        news = true;
+      } else if (mousePresent_) {
+        mouse_.Apply(std::get<MouseEvent>(event));
+        news = news || std::get<MouseEvent>(event).kind != MouseEvent::Kind::kMotion;
+      }
+    }
+    Present();
+    return news;
+  }
+
+  bool KeyWaiting() {
+    Start();
+    Present();
+    Pump(0);
+    const int64_t until = lastNone_ + kTurnMs;
+    for (int64_t now = TerminalTty::NowMs(); keys_.empty() && now < until;
+         now = TerminalTty::NowMs()) {
+      if (Pump(static_cast<int>(until - now))) break;
+    }
+    if (keys_.empty()) lastNone_ = TerminalTty::NowMs();
+    return !keys_.empty();
+  }
+
+  KeyPair ReadKey() {
+    Start();
+    Present();
+    while (keys_.empty()) Pump(-1);
+    const KeyPair key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  // --- the mouse driver
+  bool mousePresent() {
+    Start();
+    return mousePresent_;
+  }
+  void ResetMouse() {
+    showCount_ = -1;
+    screenMask_ = 0x77FF;
+    cursorMask_ = 0x7700;
+  }
+  void Show() {
+    if (showCount_ < 0) ++showCount_;
+  }
+  void Hide() { --showCount_; }
+  void SetPointer(uint16_t screen, uint16_t cursor) {
+    screenMask_ = screen;
+    cursorMask_ = cursor;
+  }
+  MouseReport MouseState() {
+    Start();
+    Present();
+    Pump(0);
+    return mousePresent_ ? mouse_.Take() : MouseReport{};
+  }
+
+ private:
+  // The pointer shows while the driver's counter is 0, once the terminal has said where it is
+  // (before that, drawing it anywhere would be a guess).
+  bool PointerShown() const { return mousePresent_ && showCount_ == 0 && mouse_.located(); }
+
+  std::string term_{Environment("TERM")};
+  TerminalTty tty_;
+  TerminalDecoder decoder_;
+  TerminalRenderer renderer_;
+  TerminalSize size_{kScreenColumns, kScreenRows};
+  std::array<uint8_t, kVideoRegionSize> memory_{};
+  CursorInfo cursor_{6, 7, 0, 0};
+  std::deque<KeyPair> keys_;
+  int64_t lastNone_ = 0;
+  bool mousePresent_ = false;
+  MouseTracker mouse_;
+  int showCount_ = -1;  // a driver starts with the pointer hidden once
+  uint16_t screenMask_ = 0x77FF;
+  uint16_t cursorMask_ = 0x7700;
+};
+
+// The video BIOS of a VGA colour adapter in 80 x 25 text mode. Cursor calls only record state
+// until the terminal is started; video memory starts it.
+class HostVideo : public VideoBios {
+ public:
+  explicit HostVideo(HostTerminal& terminal) : terminal_(terminal) {}
+
+  VideoModeInfo GetVideoMode() override { return {3, kScreenColumns, 0}; }
+  void SetCursorShape(uint8_t start, uint8_t end) override {
+    terminal_.cursor().startLine = start;
+    terminal_.cursor().endLine = end;
+  }
+  void SetCursorPosition(uint8_t page, uint8_t row, uint8_t col) override {
+    if (page != 0) return;
+    terminal_.cursor().row = row;
+    terminal_.cursor().col = col;
+  }
+  CursorInfo ReadCursor(uint8_t) override { return terminal_.cursor(); }
+  void ScrollUp(uint8_t lines, uint8_t fillAttr, uint8_t top, uint8_t left, uint8_t bottom,
+                uint8_t right) override;
   EgaInfo EgaInformation() override { return {0, 0, 0, 0x09}; }
   DisplayCombination ReadDisplayCombination() override { return {0x1A, 0x08}; }
-  uint8_t BiosDataByte(uint16_t offset) override { return offset == kBiosCrtPort ? 0xD4 : offset == kBiosRowsMinusOne ? 24 : 0; }
+  uint8_t BiosDataByte(uint16_t offset) override {
+    if (offset == kBiosCrtPort) return 0xD4;
+    if (offset == kBiosRowsMinusOne) return kScreenRows - 1;
+    return 0;
+  }
   uint16_t BiosDataWord(uint16_t offset) override { return offset == kBiosPageLength ? 4096 : 0; }
   std::span<uint8_t> VideoMemory(uint16_t segment) override {
+    terminal_.Start();
     if (segment < kMonoSegment) return {};
-    return std::span<uint8_t>(memory_).subspan((segment - kMonoSegment) * 16u);
+    return terminal_.Memory().subspan((segment - kMonoSegment) * 16u);
   }
   uint8_t ReadPort(uint16_t) override { return 0; }
   void DisableInterrupts() override {}
   void EnableInterrupts() override {}
 
  private:
-  CursorInfo cursor_{6, 7, 0, 0};
-  std::array<uint8_t, kVideoRegionSize> memory_{};
+  HostTerminal& terminal_;
 };
 
-class NoKeyboard : public KeyboardBios {
+void HostVideo::ScrollUp(uint8_t lines, uint8_t fillAttr, uint8_t top, uint8_t left, uint8_t bottom,
+                         uint8_t right) {
+  bottom = std::min<uint8_t>(bottom, kScreenRows - 1);
+  right = std::min<uint8_t>(right, kScreenColumns - 1);
+  if (top > bottom || left > right) return;
+  std::span<uint8_t> page = terminal_.Memory().subspan(kColourPage);
+  const int height = bottom - top + 1;
+  const int shift = lines == 0 || lines >= height ? height : lines;
+  const size_t width = 2u * (right - left + 1);
+  auto at = [&](int row) { return page.data() + 2 * (row * kScreenColumns + left); };
+  for (int row = top; row + shift <= bottom; ++row) std::memmove(at(row), at(row + shift), width);
+  for (int row = bottom - shift + 1; row <= bottom; ++row) {
+    for (size_t i = 0; i < width; i += 2) {
+      at(row)[i] = ' ';
+      at(row)[i + 1] = fillAttr;
+    }
+  }
+}
+
+class HostKeyboard : public KeyboardBios {
  public:
-  bool KeyWaiting() override { return false; }
-  KeyPair ReadKey() override { throw TerminalUnavailable("no terminal"); }
+  explicit HostKeyboard(HostTerminal& terminal) : terminal_(terminal) {}
+  bool KeyWaiting() override { return terminal_.KeyWaiting(); }
+  KeyPair ReadKey() override { return terminal_.ReadKey(); }
+
+ private:
+  HostTerminal& terminal_;
 };
 
-class NoMouse : public MouseDriver {
+// The mouse driver: installed where the terminal reports mouse events, absent otherwise, and
+// then every call answers zeros.
+class HostMouse : public MouseDriver {
  public:
-  uint16_t VectorSegment() override { return 0; }
-  uint16_t Reset() override { return 0; }
-  void ShowPointer() override {}
-  void HidePointer() override {}
-  MouseReport State() override { return {}; }
-  void SetTextPointer(uint16_t, uint16_t) override {}
+  explicit HostMouse(HostTerminal& terminal) : terminal_(terminal) {}
+  uint16_t VectorSegment() override { return terminal_.mousePresent() ? 0xC800 : 0; }
+  uint16_t Reset() override {
+    if (!terminal_.mousePresent()) return 0;
+    terminal_.ResetMouse();
+    return 0xFFFF;
+  }
+  void ShowPointer() override {
+    if (terminal_.mousePresent()) terminal_.Show();
+  }
+  void HidePointer() override {
+    if (terminal_.mousePresent()) terminal_.Hide();
+  }
+  MouseReport State() override { return terminal_.MouseState(); }
+  void SetTextPointer(uint16_t screenMask, uint16_t cursorMask) override {
+    if (terminal_.mousePresent()) terminal_.SetPointer(screenMask, cursorMask);
+  }
+
+ private:
+  HostTerminal& terminal_;
 };
 
 }  // namespace
 
 struct HostMachine::Devices {
-  MemoryVideo video;
-  NoKeyboard keyboard;
-  NoMouse mouse;
+  HostTerminal terminal;
+  HostVideo video{terminal};
+  HostKeyboard keyboard{terminal};
+  HostMouse mouse{terminal};
 };
 
 HostMachine::HostMachine(std::string commandTail)
     : dos_(std::move(commandTail)), devices_(std::make_unique<Devices>()) {}
 HostMachine::~HostMachine() = default;
 
-VideoBios& HostMachine::video() { return devices_->video; }
-KeyboardBios& HostMachine::keyboard() { return devices_->keyboard; }
-MouseDriver& HostMachine::mouse() { return devices_->mouse; }
+VideoBios& HostMachine::video() {
+  return devices_->video;
+}
+KeyboardBios& HostMachine::keyboard() {
+  return devices_->keyboard;
+}
+MouseDriver& HostMachine::mouse() {
+  return devices_->mouse;
+}
 
 }  // namespace drk

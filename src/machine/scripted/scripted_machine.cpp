@@ -195,11 +195,13 @@ void ScriptedVideo::Fill(uint8_t character, uint8_t attr) {
 // --- keyboard ---------------------------------------------------------------------------------
 
 bool ScriptedKeyboard::KeyWaiting() {
+  owner_.pointer().readSinceKeyboard = false;
   if (buffer.empty()) owner_.AdvanceScript();
   return !buffer.empty();
 }
 
 KeyPair ScriptedKeyboard::ReadKey() {
+  owner_.pointer().readSinceKeyboard = false;
   while (buffer.empty()) {
     owner_.pointer().observed = true;  // a wait for a key does not look at the mouse
     if (!owner_.AdvanceScript()) {
@@ -232,7 +234,10 @@ void ScriptedMouse::HidePointer() {
 }
 
 MouseReport ScriptedMouse::State() {
-  if (observed) owner_.AdvanceScript();
+  // Only a loop that reads the mouse alone moves the script on from here; a loop that looks at
+  // the keyboard too gets its next step there, so each of its passes takes one step.
+  if (observed && readSinceKeyboard) owner_.AdvanceScript();
+  readSinceKeyboard = true;
   observed = true;
   return current;
 }
@@ -257,8 +262,10 @@ void ScriptedMachine::LaterMouse(uint16_t buttons, int row, int col) {
 }
 
 bool ScriptedMachine::AdvanceScript() {
-  // A step waits until the program has seen the mouse state the previous step set.
-  if (!steps_.empty() && mouse_.observed && keyboard_.buffer.empty()) {
+  // A step waits until the program has seen the mouse state the previous step set (a program
+  // without a driver never looks).
+  const bool mouseSeen = mouse_.observed || !mouse_.installed;
+  if (!steps_.empty() && mouseSeen && keyboard_.buffer.empty()) {
     InputStep step = std::move(steps_.front());
     steps_.pop_front();
     for (const KeyPair& key : step.keys) keyboard_.buffer.push_back(key);

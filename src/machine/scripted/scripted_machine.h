@@ -38,7 +38,9 @@ struct AdapterProfile {
 AdapterProfile AdapterProfileFor(int code);
 
 // One step of input, delivered when the program polls and has consumed everything before it:
-// keys enter the keyboard buffer, a mouse report becomes the driver's state.
+// keys enter the keyboard buffer, a mouse report becomes the driver's state. A loop that looks
+// at the keyboard and then the mouse takes one step per pass; a loop on the mouse alone takes
+// one step per reading.
 struct InputStep {
   std::vector<KeyPair> keys;
   std::optional<MouseReport> mouse;
@@ -136,6 +138,7 @@ class ScriptedMouse : public MouseDriver {
   uint16_t screenMask = 0xFFFF;
   uint16_t cursorMask = 0x7700;
   bool observed = true;  // the program has read `current` since it last changed
+  bool readSinceKeyboard = false;  // read since the program last looked at the keyboard
 
  private:
   ScriptedMachine& owner_;

@@ -1,0 +1,414 @@
+#include "machine/host/terminal_decoder.h"
+
+#include <array>
+#include <charconv>
+
+#include "machine/cp437.h"
+
+namespace drk {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+
+// Scan codes of a US keyboard for the printable ASCII characters 20h to 7Eh.
+constexpr std::array<uint8_t, 95> kAsciiScan = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34,
+    0x35,                                                        // space to /
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,  // 0 to 9
+    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                    // : to @
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // A to Z
+    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                                // [ to `
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // a to z
+    0x1A, 0x2B, 0x1B, 0x29,                                            // { to ~
+};
+
+uint8_t LetterScan(uint8_t letter) {
+  return kAsciiScan[(letter | 0x20) - 0x20];
+}
+
+KeyPair AsciiKey(uint8_t c) {
+  return {c, kAsciiScan[c - 0x20]};
+}
+
+// The pair of a control byte, as the PC keyboard gives Enter, Tab, Backspace and Ctrl+keys.
+KeyPair ControlKey(uint8_t c) {
+  switch (c) {
+    case 0x00:
+      return {0x00, 0x03};  // Ctrl+Space, Ctrl+2
+    case 0x08:
+    case 0x7F:
+      return {0x08, 0x0E};  // Backspace, either way the terminal sends it
+    case 0x09:
+      return {0x09, 0x0F};
+    case 0x0D:
+      return {0x0D, 0x1C};
+    case kEsc:
+      return {0x1B, 0x01};
+    case 0x1C:
+      return {0x1C, 0x2B};
+    case 0x1D:
+      return {0x1D, 0x1B};
+    case 0x1E:
+      return {0x1E, 0x07};
+    case 0x1F:
+      return {0x1F, 0x0C};
+    default:
+      return {c, LetterScan(static_cast<uint8_t>('a' + c - 1))};  // Ctrl+A to Ctrl+Z
+  }
+}
+
+// The pair of a typed non-ASCII character. xterm's eight-bit meta form of the two Alt keys the
+// system uses (Alt+C sends U+00E3, Alt+R U+00F2) counts as those keys; every other accented
+// letter stays a character, so that it can be typed into the search.
+std::optional<KeyPair> CodePointKey(char32_t cp) {
+  if (cp == 0xE3) return KeyPair{0, LetterScan('c')};
+  if (cp == 0xF2) return KeyPair{0, LetterScan('r')};
+  if (std::optional<uint8_t> code = Cp437FromUnicode(cp)) return KeyPair{*code, 0};
+  return std::nullopt;
+}
+
+// An extended key and its scan codes with Shift, Ctrl and Alt.
+struct ExtendedKey {
+  uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr ExtendedKey kUp{0x48, 0x48, 0x8D, 0x98}, kDown{0x50, 0x50, 0x91, 0xA0},
+    kLeft{0x4B, 0x4B, 0x73, 0x9B}, kRight{0x4D, 0x4D, 0x74, 0x9D}, kHome{0x47, 0x47, 0x77, 0x97},
+    kEnd{0x4F, 0x4F, 0x75, 0x9F}, kPgUp{0x49, 0x49, 0x84, 0x99}, kPgDn{0x51, 0x51, 0x76, 0xA1},
+    kIns{0x52, 0x52, 0x92, 0xA2}, kDel{0x53, 0x53, 0x93, 0xA3}, kPad5{0x4C, 0x4C, 0x8F, 0x4C},
+    kF11{0x85, 0x87, 0x89, 0x8B}, kF12{0x86, 0x88, 0x8A, 0x8C};
+
+constexpr ExtendedKey FunctionKey(int n) {  // F1 to F10
+  const uint8_t i = static_cast<uint8_t>(n - 1);
+  return {static_cast<uint8_t>(0x3B + i), static_cast<uint8_t>(0x54 + i),
+          static_cast<uint8_t>(0x5E + i), static_cast<uint8_t>(0x68 + i)};
+}
+
+// `modifier` is xterm's parameter: 1 + Shift 1, Alt 2, Ctrl 4 (0 when absent).
+KeyPair Extended(const ExtendedKey& key, int modifier) {
+  const int bits = modifier > 0 ? modifier - 1 : 0;
+  if (bits & 4) return {0, key.ctrl};
+  if (bits & 2) return {0, key.alt};
+  if (bits & 1) return {0, key.shift};
+  return {0, key.plain};
+}
+
+std::optional<ExtendedKey> TildeKey(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kIns;
+    case 3:
+      return kDel;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPgUp;
+    case 6:
+      return kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FunctionKey(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FunctionKey(number - 11);
+    case 23:
+      return kF11;
+    case 24:
+      return kF12;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<ExtendedKey> LetterKey(uint8_t final) {
+  switch (final) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'E':
+    case 'G':
+      return kPad5;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return FunctionKey(final - 'P' + 1);
+    default:
+      return std::nullopt;
+  }
+}
+
+// A key given by its code point and modifiers (the CSI u and modifyOtherKeys forms).
+std::optional<KeyPair> CodePointWithModifiers(int cp, int modifier) {
+  const int bits = modifier > 0 ? modifier - 1 : 0;
+  if (cp == 9 && (bits & 1)) return KeyPair{0, 0x0F};
+  if (cp < 0x20 || cp == 0x7F) return ControlKey(static_cast<uint8_t>(cp));
+  if (cp >= 0x7F) return CodePointKey(static_cast<char32_t>(cp));
+  const bool letter = (cp | 0x20) >= 'a' && (cp | 0x20) <= 'z';
+  if (letter && (bits & 4)) return ControlKey(static_cast<uint8_t>((cp | 0x20) - 'a' + 1));
+  if (letter && (bits & 2)) return KeyPair{0, LetterScan(static_cast<uint8_t>(cp))};
+  return AsciiKey(static_cast<uint8_t>(cp));
+}
+
+std::vector<int> Parameters(std::string_view text) {
+  std::vector<int> values;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find(';', at), text.size());
+    int value = 0;
+    std::from_chars(text.data() + at, text.data() + end, value);
+    values.push_back(value);
+    at = end + 1;
+  }
+  return values;
+}
+
+void AppendWheel(bool up, std::vector<InputEvent>& out) {
+  // Each wheel step scrolls three lines, as users of today's mice expect.
+  for (int i = 0; i < 3; ++i) out.push_back(KeyPair{0, up ? uint8_t{0x48} : uint8_t{0x50}});
+}
+
+// `code` is the terminal's button code (SGR or X10 minus 32); `released` an SGR 'm' report.
+void AppendMouse(int code, int col, int row, bool released, std::vector<InputEvent>& out) {
+  if (col < 0 || row < 0 || code >= 128) return;
+  if (code & 64) {
+    if (!released && (code & 3) < 2) AppendWheel((code & 3) == 0, out);
+    return;
+  }
+  static constexpr uint8_t kBits[] = {kLeftButton, kMiddleButton, kRightButton, 0};
+  MouseEvent event;
+  event.button = kBits[code & 3];
+  event.col = static_cast<uint16_t>(col);
+  event.row = static_cast<uint16_t>(row);
+  if (code & 32) {
+    event.kind = MouseEvent::Kind::kMotion;
+  } else if (released || event.button == 0) {
+    event.kind = MouseEvent::Kind::kRelease;
+  } else {
+    event.kind = MouseEvent::Kind::kPress;
+  }
+  out.push_back(event);
+}
+
+bool IsContinuation(uint8_t b) {
+  return (b & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+void TerminalDecoder::Feed(std::string_view bytes, int64_t nowMs, std::vector<InputEvent>& out) {
+  if (bytes.empty()) return;
+  pending_.append(bytes);
+  lastByteMs_ = nowMs;
+  Decode(false, out);
+}
+
+void TerminalDecoder::Tick(int64_t nowMs, std::vector<InputEvent>& out) {
+  if (!pending_.empty() && nowMs - lastByteMs_ >= kEscTimeoutMs) Decode(true, out);
+}
+
+std::optional<int64_t> TerminalDecoder::Deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  return lastByteMs_ + kEscTimeoutMs;
+}
+
+void TerminalDecoder::Decode(bool timedOut, std::vector<InputEvent>& out) {
+  size_t start = 0;
+  while (start < pending_.size()) {
+    size_t used = 0;
+    const Step step = DecodeOne(std::string_view(pending_).substr(start), timedOut, used, out);
+    if (step == Step::kNeedMore) {
+      if (timedOut) start = pending_.size();  // an unfinished sequence is dropped whole
+      break;
+    }
+    start += used;
+  }
+  pending_.erase(0, start);
+}
+
+TerminalDecoder::Step TerminalDecoder::DecodeOne(std::string_view text, bool timedOut, size_t& used,
+                                                 std::vector<InputEvent>& out) {
+  const uint8_t b = static_cast<uint8_t>(text[0]);
+  if (b == kEsc) return DecodeEscape(text, timedOut, used, out);
+  used = 1;
+  if (b < 0x20 || b == 0x7F) {
+    out.push_back(ControlKey(b));
+  } else if (b < 0x80) {
+    out.push_back(AsciiKey(b));
+  } else if (utf8_) {
+    return DecodeUtf8(text, timedOut, used, out);
+  } else if (std::optional<KeyPair> key = CodePointKey(b)) {
+    out.push_back(*key);
+  }
+  return Step::kDone;
+}
+
+TerminalDecoder::Step TerminalDecoder::DecodeEscape(std::string_view text, bool timedOut,
+                                                    size_t& used, std::vector<InputEvent>& out) {
+  if (text.size() == 1) {
+    if (!timedOut) return Step::kNeedMore;
+    used = 1;
+    out.push_back(ControlKey(kEsc));
+    return Step::kDone;
+  }
+  const uint8_t c = static_cast<uint8_t>(text[1]);
+  if (c == '[') return DecodeCsi(text, 2, used, out);
+  if (c == 'O') {
+    if (text.size() == 2) {
+      if (!timedOut) return Step::kNeedMore;
+      used = 2;
+      out.push_back(KeyPair{0, LetterScan('o')});  // Alt+Shift+O, nothing more came
+      return Step::kDone;
+    }
+    const uint8_t d = static_cast<uint8_t>(text[2]);
+    if ((d >= '0' && d <= '9') || d == ';') return DecodeCsi(text, 2, used, out);  // ESC O 5A
+    used = 3;
+    if (d == 'M') {
+      out.push_back(ControlKey(0x0D));  // keypad Enter
+    } else if (d >= 'a' && d <= 'd') {  // rxvt's Ctrl+arrows
+      static constexpr ExtendedKey kArrows[] = {kUp, kDown, kRight, kLeft};
+      out.push_back(KeyPair{0, kArrows[d - 'a'].ctrl});
+    } else if (std::optional<ExtendedKey> key = LetterKey(d)) {
+      out.push_back(Extended(*key, 0));
+    }
+    return Step::kDone;
+  }
+  if (c == kEsc) {
+    // ESC ESC [ ... is some terminals' Alt plus a key: the key counts, the Alt is dropped.
+    if (text.size() == 2 && !timedOut) return Step::kNeedMore;
+    used = 1;
+    if (text.size() < 3 || (text[2] != '[' && text[2] != 'O')) {
+      out.push_back(ControlKey(kEsc));
+    }
+    return Step::kDone;
+  }
+  used = 2;
+  if (c == '\t') {
+    out.push_back(KeyPair{0, 0x0F});
+  } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+    out.push_back(KeyPair{0, LetterScan(c)});
+  } else if (c >= '0' && c <= '9') {
+    out.push_back(KeyPair{0, static_cast<uint8_t>(c == '0' ? 0x81 : 0x78 + c - '1')});
+  } else if (c == 0x7F || c == 0x08) {
+    out.push_back(KeyPair{0, 0x0E});
+  } else if (c == 0x0D) {
+    out.push_back(KeyPair{0, 0x1C});
+  } else if (c < 0x20 || c >= 0x80) {
+    used = 1;  // Esc, then the key that follows decodes by itself
+    if (c < 0x20) out.push_back(ControlKey(kEsc));
+  }
+  return Step::kDone;  // Alt with other punctuation is no key of the system: dropped
+}
+
+TerminalDecoder::Step TerminalDecoder::DecodeCsi(std::string_view text, size_t start, size_t& used,
+                                                 std::vector<InputEvent>& out) {
+  constexpr size_t kLongest = 64;  // longer than any sequence a terminal sends for a key
+  if (text.size() <= start) return Step::kNeedMore;
+  if (text[start] == '[') {  // the Linux console's F1 to F5
+    if (text.size() <= start + 1) return Step::kNeedMore;
+    used = start + 2;
+    const uint8_t f = static_cast<uint8_t>(text[start + 1]);
+    if (f >= 'A' && f <= 'E') out.push_back(Extended(FunctionKey(f - 'A' + 1), 0));
+    return Step::kDone;
+  }
+  if (text[start] == 'M') {  // X10 mouse report: three bytes follow
+    if (text.size() < start + 4) return Step::kNeedMore;
+    used = start + 4;
+    const int code = static_cast<uint8_t>(text[start + 1]) - 32;
+    AppendMouse(code, static_cast<uint8_t>(text[start + 2]) - 33,
+                static_cast<uint8_t>(text[start + 3]) - 33, false, out);
+    return Step::kDone;
+  }
+  size_t at = start;
+  while (at < text.size() && text[at] >= 0x20 && text[at] <= 0x3F) ++at;
+  if (at == text.size()) {
+    if (at >= kLongest) {
+      used = at;  // runaway: dropped
+      return Step::kDone;
+    }
+    return Step::kNeedMore;
+  }
+  const uint8_t final = static_cast<uint8_t>(text[at]);
+  if (final < 0x40 || final > 0x7E) {
+    used = at;  // broken off by a byte that is no part of a sequence: dropped up to it
+    return Step::kDone;
+  }
+  used = at + 1;
+  std::string_view body = text.substr(start, at - start);
+  if (!body.empty() && body[0] == '<') {
+    const std::vector<int> p = Parameters(body.substr(1));
+    if ((final == 'M' || final == 'm') && p.size() == 3) {
+      AppendMouse(p[0], p[1] - 1, p[2] - 1, final == 'm', out);
+    }
+    return Step::kDone;
+  }
+  if (body.find_first_not_of("0123456789;") != std::string_view::npos) return Step::kDone;
+  const std::vector<int> p = Parameters(body);
+  // SS3 with a number (ESC O 5A) carries the modifier alone.
+  const bool ss3 = text[start - 1] == 'O';
+  const int modifier = p.size() >= 2 ? p[1] : ss3 ? p[0] : 0;
+  if (final == 'Z') {
+    out.push_back(KeyPair{0, 0x0F});
+  } else if (final >= 'a' && final <= 'd') {  // rxvt's Shift+arrows
+    static constexpr ExtendedKey kArrows[] = {kUp, kDown, kRight, kLeft};
+    out.push_back(Extended(kArrows[final - 'a'], 2));
+  } else if (final == 'u' && !body.empty()) {
+    if (std::optional<KeyPair> key = CodePointWithModifiers(p[0], modifier)) out.push_back(*key);
+  } else if (final == '~' && p.size() == 3 && p[0] == 27) {  // xterm's modifyOtherKeys
+    if (std::optional<KeyPair> key = CodePointWithModifiers(p[2], p[1])) out.push_back(*key);
+  } else if (final == '~' || final == '^' || final == '$' || final == '@') {
+    // rxvt marks Ctrl with ^, Shift with $ and both with @ in place of xterm's modifier.
+    const int rxvt = final == '^' ? 5 : final == '$' ? 2 : final == '@' ? 6 : modifier;
+    if (std::optional<ExtendedKey> key = TildeKey(p[0])) out.push_back(Extended(*key, rxvt));
+  } else if (std::optional<ExtendedKey> key = LetterKey(final)) {
+    out.push_back(Extended(*key, modifier));
+  }
+  return Step::kDone;  // anything else (focus reports, unknown keys) is dropped whole
+}
+
+TerminalDecoder::Step TerminalDecoder::DecodeUtf8(std::string_view text, bool timedOut,
+                                                  size_t& used, std::vector<InputEvent>& out) {
+  const uint8_t lead = static_cast<uint8_t>(text[0]);
+  const size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                       : 1;
+  char32_t cp = lead;  // a byte that starts no UTF-8 character is taken as Latin-1
+  size_t have = 1;
+  while (have < length && have < text.size() && IsContinuation(static_cast<uint8_t>(text[have]))) {
+    ++have;
+  }
+  if (have < length && have == text.size() && !timedOut) return Step::kNeedMore;
+  if (have == length && length > 1) {
+    cp = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) cp = (cp << 6) | (text[i] & 0x3F);
+  } else {
+    have = 1;
+  }
+  used = have;
+  if (std::optional<KeyPair> key = CodePointKey(cp)) out.push_back(*key);
+  return Step::kDone;
+}
+
+}  // namespace drk

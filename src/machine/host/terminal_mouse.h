@@ -1,0 +1,37 @@
+// The mouse as the driver reports it, rebuilt from the terminal's mouse events.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "machine/host/terminal_decoder.h"
+#include "machine/machine.h"
+
+namespace drk {
+
+// Driver units per text cell, in both directions, on the 80 x 25 screen.
+inline constexpr uint16_t kMouseUnitsPerCell = 8;
+
+// The buttons held and the pointer's cell. Held buttons are rebuilt from the events alone
+// (presses set, releases clear, a motion without buttons clears all), since terminals and tmux
+// lose events when two buttons are pressed together. A press and its release that come in one
+// read are both seen: each change of the buttons is queued, and the driver's state call hands
+// the changes out in order before the live state.
+class MouseTracker {
+ public:
+  void Apply(const MouseEvent& event);
+  // Function 03h: the oldest change not yet handed out, else the live state.
+  MouseReport Take();
+  // The terminal has reported where the pointer is.
+  bool located() const { return located_; }
+  uint16_t col() const { return live_.x / kMouseUnitsPerCell; }
+  uint16_t row() const { return live_.y / kMouseUnitsPerCell; }
+
+ private:
+  static constexpr size_t kMostChanges = 32;
+  std::deque<MouseReport> changes_;
+  MouseReport live_;
+  bool located_ = false;
+};
+
+}  // namespace drk

@@ -1,0 +1,59 @@
+// The user's terminal as a device: its modes, its input, its size, and the signals that must
+// never leave it broken. The only place that touches termios, poll and signal handlers.
+#pragma once
+
+#include <termios.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "machine/host/terminal_renderer.h"
+
+namespace drk {
+
+class TerminalTty {
+ public:
+  TerminalTty() = default;
+  TerminalTty(const TerminalTty&) = delete;
+  TerminalTty& operator=(const TerminalTty&) = delete;
+  ~TerminalTty() { Stop(); }
+
+  // Standard input and standard output are both terminals.
+  static bool Available();
+  // Milliseconds of a steady clock.
+  static int64_t NowMs();
+
+  // Saves the terminal's modes, switches input to raw bytes (Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q
+  // become keys) without discarding what was typed ahead, installs the signal handlers and
+  // writes `enter`. `restore` is what every way out writes before the modes go back.
+  void Start(std::string_view enter, std::string_view restore);
+  // Writes the restore sequence, puts the saved modes back and removes the handlers.
+  void Stop();
+  bool started() const { return started_; }
+
+  // Writes all of `bytes` in as few system calls as the terminal allows (usually one).
+  void Write(std::string_view bytes);
+  // Waits up to `timeoutMs` (negative: without limit) for input and appends what arrived.
+  // Returns early, with nothing, when a signal arrives. A hung-up terminal counts as SIGHUP.
+  void Read(int timeoutMs, std::string& out);
+  TerminalSize Size() const;
+
+  // A termination signal recorded since the last look: restores the terminal and ends the
+  // process by that signal. Does nothing otherwise.
+  void ActOnTermination();
+  // The size changed since the last look.
+  bool TakeResize();
+  // The process was stopped and continued (the terminal's modes may have been changed): raw
+  // mode and `enter` are put back; the caller repaints.
+  bool TakeContinue();
+
+ private:
+  bool started_ = false;
+  termios saved_{};
+  termios raw_{};
+  std::string enter_;
+};
+
+}  // namespace drk

@@ -1,0 +1,150 @@
+#include "machine/host/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace drk {
+namespace {
+
+constexpr TerminalSize kFits{80, 25};
+
+ScreenFrame BlankFrame(uint8_t attr = 0x07) {
+  ScreenFrame frame;
+  frame.cells.fill(static_cast<uint16_t>(' ' | attr << 8));
+  return frame;
+}
+
+void Put(ScreenFrame& frame, int row, int col, std::string_view text, uint8_t attr) {
+  for (char c : text) {
+    frame.cells[row * kScreenColumns + col++] = static_cast<uint16_t>(uint8_t(c) | attr << 8);
+  }
+}
+
+TEST(TerminalRenderer, AttributesInSixteenColoursSwapBlueAndRed) {
+  const struct {
+    uint8_t attr;
+    const char* escape;
+  } cases[] = {
+      {0x07, "\x1b[37;40m"}, {0x01, "\x1b[34;40m"}, {0x04, "\x1b[31;40m"},
+      {0x1E, "\x1b[93;44m"}, {0x4F, "\x1b[97;41m"}, {0x70, "\x1b[30;47m"},
+      {0x08, "\x1b[90;40m"}, {0x63, "\x1b[36;43m"}, {0xCE, "\x1b[93;41m"},  // blink not shown
+  };
+  for (const auto& c : cases) EXPECT_EQ(ColourEscape(c.attr, false), c.escape) << int(c.attr);
+}
+
+TEST(TerminalRenderer, AttributesInTruecolourUseTheVgaPalette) {
+  const struct {
+    uint8_t attr;
+    const char* escape;
+  } cases[] = {
+      {0x07, "\x1b[38;2;170;170;170;48;2;0;0;0m"},
+      {0x1E, "\x1b[38;2;255;255;85;48;2;0;0;170m"},
+      {0x46, "\x1b[38;2;170;85;0;48;2;170;0;0m"},  // brown, not dark yellow
+  };
+  for (const auto& c : cases) EXPECT_EQ(ColourEscape(c.attr, true), c.escape) << int(c.attr);
+}
+
+TEST(TerminalRenderer, GlyphsForEveryByteAndNoControlBytes) {
+  ScreenFrame frame = BlankFrame();
+  for (int code = 0; code < 256; ++code) frame.cells[code] = static_cast<uint16_t>(code | 0x0700);
+  for (bool utf8 : {true, false}) {
+    TerminalRenderer renderer({.truecolor = false, .utf8 = utf8, .cursorShapes = true});
+    const std::string out = renderer.Update(frame, kFits);
+    // Apart from the ESC that starts each escape, nothing below 20h or 7Fh goes out.
+    for (size_t i = 0; i < out.size(); ++i) {
+      const unsigned char b = out[i];
+      EXPECT_TRUE(b == 0x1B || (b >= 0x20 && b != 0x7F)) << "byte " << int(b) << " at " << i;
+    }
+  }
+  TerminalRenderer renderer({});
+  const std::string out = renderer.Update(frame, kFits);
+  for (const char* glyph : {"\u263A", "\u2190", "\u2302", "\u2554", "\u2588", "\u00FC"}) {
+    EXPECT_NE(out.find(glyph), std::string::npos) << glyph;
+  }
+}
+
+TEST(TerminalRenderer, WithoutUtf8FramesUseLineDrawingAndTheRestAscii) {
+  const struct {
+    uint8_t code;
+    char shown;
+  } lines[] = {{0xC9, 'l'}, {0xBB, 'k'}, {0xC8, 'm'}, {0xBC, 'j'}, {0xCD, 'q'}, {0xBA, 'x'},
+               {0xDA, 'l'}, {0xC4, 'q'}, {0xB3, 'x'}, {0xC5, 'n'}, {0xC3, 't'}, {0xB1, 'a'}};
+  for (const auto& c : lines) EXPECT_EQ(DecLineDrawing(c.code), c.shown) << int(c.code);
+  const struct {
+    uint8_t code;
+    char shown;
+  } ascii[] = {{0x00, ' '}, {0x1A, '>'}, {0x1B, '<'}, {0x18, '^'}, {0x81, 'u'},
+               {0x82, 'e'}, {0xE1, 'B'}, {0xF8, 'o'}, {0xDB, '#'}, {'A', 'A'}};
+  for (const auto& c : ascii) {
+    EXPECT_EQ(DecLineDrawing(c.code), std::nullopt) << int(c.code);
+    EXPECT_EQ(NearestAscii(c.code), c.shown) << int(c.code);
+  }
+
+  ScreenFrame frame = BlankFrame();
+  Put(frame, 0, 0,
+      "\xC9\xCD\xBB"
+      "a\x81",
+      0x07);
+  TerminalRenderer renderer({.truecolor = false, .utf8 = false, .cursorShapes = true});
+  const std::string out = renderer.Update(frame, kFits);
+  EXPECT_NE(out.find("\x1b(0lqk\x1b(Bau"), std::string::npos);
+}
+
+TEST(TerminalRenderer, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
+  TerminalRenderer renderer({});
+  ScreenFrame frame = BlankFrame();
+  const std::string first = renderer.Update(frame, kFits);
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos) << "the first update paints everything";
+  EXPECT_EQ(renderer.Update(frame, kFits), "") << "nothing changed, nothing sent";
+
+  Put(frame, 2, 10, "AB", 0x1E);
+  Put(frame, 2, 14, "C", 0x1E);
+  Put(frame, 24, 79, "Z", 0x07);
+  EXPECT_EQ(renderer.Update(frame, kFits),
+            "\x1b[3;11H\x1b[93;44mAB\x1b[3;15HC\x1b[25;80H\x1b[37;40mZ");
+  // A cell whose attribute alone changes is sent too.
+  Put(frame, 2, 10, "A", 0x70);
+  EXPECT_EQ(renderer.Update(frame, kFits), "\x1b[3;11H\x1b[30;47mA");
+}
+
+TEST(TerminalRenderer, CursorFollowsPositionVisibilityAndShape) {
+  TerminalRenderer renderer({});
+  ScreenFrame frame = BlankFrame();
+  frame.cursorVisible = false;
+  EXPECT_NE(renderer.Update(frame, kFits).find("\x1b[?25l"), std::string::npos);
+  frame.cursorVisible = true;
+  frame.cursorRow = 22;
+  frame.cursorCol = 5;
+  EXPECT_EQ(renderer.Update(frame, kFits), "\x1b[23;6H\x1b[?25h");
+  frame.blockCursor = true;
+  EXPECT_EQ(renderer.Update(frame, kFits), "\x1b[2 q");
+  frame.cursorVisible = false;
+  EXPECT_EQ(renderer.Update(frame, kFits), "\x1b[?25l");
+
+  CursorInfo hidden{0x26, 7, 3, 4};
+  EXPECT_FALSE(FrameFromVideo({}, hidden).cursorVisible);
+  CursorInfo overtype{6, 7, 3, 4}, insert{0, 7, 3, 4};
+  EXPECT_TRUE(FrameFromVideo({}, overtype).cursorVisible);
+  EXPECT_FALSE(FrameFromVideo({}, overtype).blockCursor);
+  EXPECT_TRUE(FrameFromVideo({}, insert).blockCursor);
+}
+
+TEST(TerminalRenderer, SmallTerminalShowsANoticeUntilResized) {
+  TerminalRenderer renderer({});
+  ScreenFrame frame = BlankFrame();
+  Put(frame, 0, 0, "Hello", 0x07);
+  const std::string notice = renderer.Update(frame, {60, 20});
+  EXPECT_NE(notice.find(kSmallTerminalNotice), std::string::npos);
+  EXPECT_EQ(notice.find("Hello"), std::string::npos);
+  EXPECT_EQ(renderer.Update(frame, {60, 20}), "");
+  const std::string cut = renderer.Update(frame, {10, 20});
+  EXPECT_NE(cut.find("DRK needs "), std::string::npos);
+  EXPECT_EQ(cut.find("DRK needs a"), std::string::npos);
+  const std::string repaint = renderer.Update(frame, {100, 30});
+  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(repaint.find("Hello"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drk
