@@ -49,7 +49,9 @@ class BrowseEngine {
   void KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer);
   void Motion(int16_t key, ViewCursor& view);
   void GoToTarget(ViewBuffer& buffer);
-  ViewCursor Cursor(ViewBuffer& buffer) { return ViewCursor(machine_.dos(), open_, record_, buffer); }
+  ViewCursor Cursor(ViewBuffer& buffer) {
+    return ViewCursor(machine_.dos(), open_, record_, buffer);
+  }
   void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_); }
 
   Machine& machine_;

@@ -34,19 +34,19 @@ inline constexpr uint64_t kNothingLoaded = ~uint64_t{0};
 // TargetOffset; the engine writes the rest. File positions (UpperHalfPos, TargetOffset) are 64
 // bits wide so that files beyond 4 GiB show the right bytes; every other field keeps its width.
 struct BrowseState {
-  uint16_t TextAttr = 0;   // low byte: the attribute of every cell; 255 keeps the screen's
-  int16_t TopRow = 0;      // the window's rows and columns on the screen, 1-based
+  uint16_t TextAttr = 0;  // low byte: the attribute of every cell; 255 keeps the screen's
+  int16_t TopRow = 0;     // the window's rows and columns on the screen, 1-based
   int16_t LeftCol = 0;
   int16_t BottomRow = 0;
   int16_t RightCol = 0;
-  int16_t ColOffset = 0;   // leading columns of every line that are not shown
-  uint16_t TopPos = 0;     // buffer offset of the top line's first byte
+  int16_t ColOffset = 0;  // leading columns of every line that are not shown
+  uint16_t TopPos = 0;    // buffer offset of the top line's first byte
   uint16_t FileHandle = kNoHandle;
   uint16_t DataEnd = kEndNotInBuffer;  // buffer offset just past the file's last byte
-  int32_t LineNo = 1;      // number of the top line; negative once the end is in the window
-  uint8_t TabWidth = 0;    // spacing of tab stops; 0 shows a TAB as a character
-  uint8_t TabCol = 0;      // scratch while a row is composed: cells since the last tab stop
-  uint64_t TargetOffset = 0;               // 1-based file position to bring to the top; 0: none
+  int32_t LineNo = 1;         // number of the top line; negative once the end is in the window
+  uint8_t TabWidth = 0;       // spacing of tab stops; 0 shows a TAB as a character
+  uint8_t TabCol = 0;         // scratch while a row is composed: cells since the last tab stop
+  uint64_t TargetOffset = 0;  // 1-based file position to bring to the top; 0: none
   uint64_t UpperHalfPos = kNothingLoaded;  // file position of the upper half, or 0
 };
 

@@ -5,7 +5,9 @@
 
 namespace drk {
 
-int WindowHeight(const BrowseState& s) { return std::max(0, s.BottomRow - s.TopRow + 1); }
+int WindowHeight(const BrowseState& s) {
+  return std::max(0, s.BottomRow - s.TopRow + 1);
+}
 
 // A window wider than the RowBuffer shows its first 80 columns; the columns to their right
 // are not written.
@@ -19,8 +21,12 @@ namespace {
 class RowComposer {
  public:
   RowComposer(ViewCursor& view, Screen& screen, RowBuffer& row)
-      : view_(view), s_(view.state()), screen_(screen), row_(row),
-        height_(WindowHeight(s_)), width_(WindowWidth(s_)) {}
+      : view_(view),
+        s_(view.state()),
+        screen_(screen),
+        row_(row),
+        height_(WindowHeight(s_)),
+        width_(WindowWidth(s_)) {}
 
   void Run() {
     FullReset();

@@ -40,13 +40,17 @@ uint64_t CountLineFeeds(const uint8_t* p, size_t n) {
 
 }  // namespace
 
-void ViewCursor::SetCursor(uint32_t offset) { cursor_ = std::min({offset, kSize, uint32_t{s_.DataEnd}}); }
+void ViewCursor::SetCursor(uint32_t offset) {
+  cursor_ = std::min({offset, kSize, uint32_t{s_.DataEnd}});
+}
 
 uint64_t ViewCursor::FilePositionOf(uint32_t offset) const {
   return s_.UpperHalfPos == 0 ? offset : s_.UpperHalfPos - kHalf + offset;
 }
 
-uint32_t ViewCursor::Limit() const { return std::min<uint32_t>(s_.DataEnd, kSize); }
+uint32_t ViewCursor::Limit() const {
+  return std::min<uint32_t>(s_.DataEnd, kSize);
+}
 
 uint32_t ViewCursor::Relocate(uint64_t position) {
   if (s_.UpperHalfPos != kNothingLoaded) {

@@ -15,7 +15,7 @@
 
 namespace drk {
 
-inline constexpr int kEndOfData = -1;   // NextByte: no byte at or after the cursor
+inline constexpr int kEndOfData = -1;    // NextByte: no byte at or after the cursor
 inline constexpr int kStartOfFile = -2;  // PrevByte: the cursor is at the file's first byte
 
 enum class LineStep { Moved, EndOfData, StartOfFile };

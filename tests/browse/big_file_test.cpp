@@ -15,7 +15,9 @@
 namespace drk::test {
 namespace {
 
-std::string Text(const std::string& row) { return row.substr(0, row.find('\0')); }
+std::string Text(const std::string& row) {
+  return row.substr(0, row.find('\0'));
+}
 
 // 50 MB of letters without one LF: every motion works and the top stays on the one line.
 TEST(BigFiles, FiftyMegabytesWithoutALineFeed) {
@@ -27,8 +29,8 @@ TEST(BigFiles, FiftyMegabytesWithoutALineFeed) {
   EXPECT_EQ(h.Row(0), file.substr(0, 78));
   EXPECT_EQ(h.Row(1), std::string(78, '\0'));
   EXPECT_EQ(h.state.LineNo, -1);
-  const int16_t keys[] = {kKeyDown, kKeyPgDn, kKeyEnd, kKeyUp, kKeyPgUp, kKeyRight, kKeyRight,
-                          kKeyLeft, kKeyHome, kKeyRight};
+  const int16_t keys[] = {kKeyDown,  kKeyPgDn,  kKeyEnd,  kKeyUp,   kKeyPgUp,
+                          kKeyRight, kKeyRight, kKeyLeft, kKeyHome, kKeyRight};
   for (int16_t key : keys) {
     SCOPED_TRACE(key);
     h.Press(key);

@@ -16,7 +16,9 @@ std::string NumberedLines(int count) {
   return text;
 }
 
-std::string Text(const std::string& row) { return row.substr(0, row.find('\0')); }
+std::string Text(const std::string& row) {
+  return row.substr(0, row.find('\0'));
+}
 
 class BrowseFileTest : public ::testing::Test {
  protected:

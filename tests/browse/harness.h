@@ -79,9 +79,9 @@ inline Picture RenderReference(const std::string& file, size_t top, int height, 
                                int colOffset, int tabWidth) {
   Picture picture;
   std::string row(width, '\0');
-  int x = 0;                                 // next cell to write
-  int skip = std::max(0, colOffset);         // line columns still to pass over
-  int sinceStop = 0;                         // columns since the last tab stop
+  int x = 0;                          // next cell to write
+  int skip = std::max(0, colOffset);  // line columns still to pass over
+  int sinceStop = 0;                  // columns since the last tab stop
   auto show = [&] {
     picture.rows.push_back(row);
     row.assign(width, '\0');

@@ -121,8 +121,7 @@ class ModelViewer {
     return false;
   }
   void Draw() {
-    const Picture picture =
-        RenderReference(file_, Start(), height_, width_, colOffset_, tabWidth_);
+    const Picture picture = RenderReference(file_, Start(), height_, width_, colOffset_, tabWidth_);
     rows_ = picture.rows;
     if (picture.reachedEnd) ended_ = true;
   }
@@ -141,8 +140,8 @@ class ModelViewer {
 // Random text: runs of letters, every kind of line end, empty lines, tabs, NUL and control
 // bytes, and now and then a line longer than the window.
 std::string RandomFile(std::mt19937& rng, size_t size) {
-  static const std::string kPieces[] = {"\n", "\r\n", "\r", "\n\n", "\t", std::string(1, '\0'),
-                                        "\x1A", "\x01\x7F\xFF", " ", "ab\tc"};
+  static const std::string kPieces[] = {
+      "\n", "\r\n", "\r", "\n\n", "\t", std::string(1, '\0'), "\x1A", "\x01\x7F\xFF", " ", "ab\tc"};
   std::string file;
   std::uniform_int_distribution<int> pick(0, 99);
   while (file.size() < size) {
@@ -166,11 +165,10 @@ struct Scenario {
 
 TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
   const Scenario scenarios[] = {
-      {0, 4, 2, 20, 79},      {1, 4, 2, 20, 79},      {700, 4, 2, 20, 79},
-      {16383, 4, 2, 20, 79},  {16384, 4, 2, 20, 79},  {16385, 4, 2, 20, 79},
-      {32767, 4, 2, 20, 79},  {32768, 4, 2, 20, 79},  {32769, 4, 2, 20, 79},
-      {49152, 4, 2, 20, 79},  {65536, 4, 2, 20, 79},  {90000, 4, 2, 20, 79},
-      {40000, 1, 1, 3, 10},   {40000, 2, 5, 23, 80},  {5000, 10, 30, 11, 40},
+      {0, 4, 2, 20, 79},     {1, 4, 2, 20, 79},     {700, 4, 2, 20, 79},    {16383, 4, 2, 20, 79},
+      {16384, 4, 2, 20, 79}, {16385, 4, 2, 20, 79}, {32767, 4, 2, 20, 79},  {32768, 4, 2, 20, 79},
+      {32769, 4, 2, 20, 79}, {49152, 4, 2, 20, 79}, {65536, 4, 2, 20, 79},  {90000, 4, 2, 20, 79},
+      {40000, 1, 1, 3, 10},  {40000, 2, 5, 23, 80}, {5000, 10, 30, 11, 40},
   };
   TempDir dir;
   std::mt19937 rng(20260);
@@ -200,8 +198,8 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
           model.SetColOffset(col);
         } else {
           // PgDn and Down more often than the rest, so that the ends are met.
-          static const int kKeys[] = {-71, -72, -73, -74, -75, -76, -77, -78, -79,
-                                      -80, -81, -80, -81, -81, -80, -72};
+          static const int kKeys[] = {-71, -72, -73, -74, -75, -76, -77, -78,
+                                      -79, -80, -81, -80, -81, -81, -80, -72};
           const int key = kKeys[pick(rng) % std::size(kKeys)];
           did = "key " + std::to_string(key);
           h.Press(static_cast<int16_t>(key));

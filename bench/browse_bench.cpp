@@ -1,0 +1,141 @@
+// Timed runs of the viewer engine on a real file, on the scripted machine's video memory:
+//   drk_bench make FILE BYTES   writes a text file of lines of 20 to 100 characters
+//   drk_bench time FILE         End against `wc -l`, PgDn and Up across buffer slides, Home
+//   drk_bench rss FILE          opens, goes to the end and back, prints the peak resident size
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "browse/browse_file.h"
+#include "dosfile/dosfile.h"
+#include "machine/scripted/scripted_machine.h"
+#include "screen/input.h"
+#include "screen/video.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace drk;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+struct Viewer {
+  explicit Viewer(std::string file) : name(std::move(file)) {
+    machine.idlePollLimit = 1 << 30;  // every call looks at the keyboard, which stays empty
+    state.TextAttr = 0x17;
+    state.TopRow = 4;
+    state.LeftCol = 2;
+    state.BottomRow = 20;
+    state.RightCol = 79;
+    state.TabWidth = 8;
+    Call(BrowseOpen, 0);
+  }
+  void Call(uint16_t act, int16_t k) {
+    action = act;
+    key = k;
+    engine.BrowseFile(name, key, action, state, buffer);
+  }
+  void Press(int16_t k) { Call(BrowseContinue, k); }
+  ~Viewer() { Call(BrowseClose, 0); }
+
+  std::string name;
+  ScriptedMachine machine;
+  Screen screen{machine.video()};
+  Input input{machine, screen};
+  DosFiles files{machine.dos()};
+  BrowseEngine engine{machine, screen, input, files};
+  BrowseState state;
+  ViewBuffer buffer{};
+  int16_t key = 0;
+  uint16_t action = 0;
+};
+
+int Make(const std::string& path, uint64_t bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::mt19937 rng(7);
+  std::string line;
+  uint64_t written = 0;
+  while (written < bytes) {
+    line.assign(20 + rng() % 81, 'a');
+    for (char& c : line) c = static_cast<char>(' ' + rng() % 95);
+    line += "\r\n";
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    written += line.size();
+  }
+  return 0;
+}
+
+template <typename Run>
+double Best(int times, Run run) {
+  double best = 1e9;
+  for (int i = 0; i < times; ++i) best = std::min(best, run());
+  return best;
+}
+
+int Time(const std::string& path) {
+  const std::string wc = "wc -l '" + path + "' >/dev/null";
+  const double wcSeconds = Best(5, [&] {
+    const auto start = Clock::now();
+    if (std::system(wc.c_str()) != 0) std::exit(1);
+    return Seconds(start);
+  });
+  Viewer v(path);
+  const double endSeconds = Best(5, [&] {
+    v.Press(kKeyHome);
+    const auto start = Clock::now();
+    v.Press(kKeyEnd);
+    return Seconds(start);
+  });
+  std::printf("End                  %8.3f s   (LineNo %d)\n", endSeconds, v.state.LineNo);
+  std::printf("wc -l                %8.3f s\n", wcSeconds);
+  std::printf("End / wc -l          %8.2f\n", endSeconds / wcSeconds);
+
+  constexpr int kPresses = 20000;
+  v.Press(kKeyHome);
+  auto start = Clock::now();
+  for (int i = 0; i < kPresses; ++i) v.Press(kKeyPgDn);
+  std::printf("PgDn                 %8.2f us each (%d presses, top at %llu)\n",
+              Seconds(start) * 1e6 / kPresses, kPresses,
+              static_cast<unsigned long long>(v.state.UpperHalfPos));
+  start = Clock::now();
+  for (int i = 0; i < kPresses; ++i) v.Press(kKeyUp);
+  std::printf("Up                   %8.2f us each (%d presses)\n", Seconds(start) * 1e6 / kPresses,
+              kPresses);
+  v.Press(kKeyHome);
+  start = Clock::now();
+  for (int i = 0; i < kPresses; ++i) v.Press(kKeyHome);
+  std::printf("Home at the top      %8.2f us each\n", Seconds(start) * 1e6 / kPresses);
+  return 0;
+}
+
+int Rss(const std::string& path) {
+  {
+    Viewer v(path);
+    v.Press(kKeyEnd);
+    for (int i = 0; i < 100; ++i) v.Press(kKeyPgUp);
+    v.Press(kKeyHome);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak resident        %8ld KiB  %s\n", usage.ru_maxrss, path.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 2 ? argv[1] : "";
+  if (mode == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
+  if (mode == "time") return Time(argv[2]);
+  if (mode == "rss") return Rss(argv[2]);
+  std::fprintf(stderr, "usage: drk_bench make FILE BYTES | time FILE | rss FILE\n");
+  return 2;
+}
