@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-fuzz/ (warnings stay warnings: clang is not the compiler the project builds with), then
-# runs the viewer engine's target for SECONDS seconds (default 30).
+# build-fuzz/, warnings as errors as in every build, then runs the viewer engine's target for SECONDS seconds (default 30).
 # Usage: fuzz/run.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRK_TESTS=OFF -DDRK_FUZZ=ON -DDRK_SANITIZE=ON -DDRK_WERROR=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRK_TESTS=OFF -DDRK_FUZZ=ON -DDRK_SANITIZE=ON -DDRK_WERROR=ON \
   >/dev/null
 cmake --build build-fuzz --target browse_fuzz
 corpus=build-fuzz/corpus/browse

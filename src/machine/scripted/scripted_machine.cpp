@@ -250,7 +250,7 @@ void ScriptedMouse::SetTextPointer(uint16_t screen, uint16_t cursor) {
 // --- machine ----------------------------------------------------------------------------------
 
 ScriptedMachine::ScriptedMachine(std::string commandTail)
-    : dos_(std::move(commandTail)), video_(*this), keyboard_(*this), mouse_(*this) {}
+    : dos_(std::move(commandTail)), keyboard_(*this), mouse_(*this) {}
 
 void ScriptedMachine::TypeAhead(int keyCode) { keyboard_.buffer.push_back(KeyPairFor(keyCode)); }
 

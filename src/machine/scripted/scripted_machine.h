@@ -54,7 +54,7 @@ class ScriptedMachine;
 
 class ScriptedVideo : public VideoBios {
  public:
-  explicit ScriptedVideo(ScriptedMachine& owner) : owner_(owner) {}
+  ScriptedVideo() = default;
 
   VideoModeInfo GetVideoMode() override;
   void SetCursorShape(uint8_t startLine, uint8_t endLine) override;
@@ -102,7 +102,6 @@ class ScriptedVideo : public VideoBios {
 
  private:
   uint16_t ScreenSegment() const;
-  ScriptedMachine& owner_;
   uint32_t herculesReads_ = 0;
   uint32_t retraceReads_ = 0;
 };
