@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-fuzz/, warnings as errors as in every build, then runs the viewer engine's target for SECONDS seconds (default 30).
+# build-fuzz/ (warnings are errors, as in every build), then runs the viewer engine's target
+# for SECONDS seconds (default 30).
 # Usage: fuzz/run.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

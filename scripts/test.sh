@@ -17,12 +17,10 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
-if [ -x fuzz/run.sh ]; then
-  echo "== fuzzing"
-  fuzz/run.sh 30
-fi
-if [ -x tests/machine/host/tmux_smoke.sh ]; then
-  echo "== smoke run in tmux"
-  tests/machine/host/tmux_smoke.sh build/drk
-fi
+echo "== fuzzing the viewer engine"
+fuzz/run.sh 30
+echo "== smoke run of the viewer in tmux"
+tests/machine/host/tmux_smoke.sh 'expect:Welcome to Dorsik' 'keys:PageDown' 'expect:L: 00018' \
+  'keys:End' 'expect:L: *END*' 'expect:last line of the sample file' 'keys:Home' \
+  'expect:L: 00001' 'keys:Escape' -- build/drk '/samples\sample.txt'
 echo "== all tests passed"

@@ -19,189 +19,43 @@
 #include <string>
 #include <vector>
 
-#include "machine/cp437.h"
+#include "machine/host/pty_session.h"
 #include "support/temp_dir.h"
 
 namespace drk {
 namespace {
 
-struct Env {
-  const char* name;
-  const char* value;
+using test::Env;
+using test::ExpectRestored;
+using test::kXterm;
+
+// The test program in the pseudo-terminal, with the log of what it received.
+struct LogFile {
+  test::TempDir dir;
+  std::string path = (dir.path() / "log.txt").string();
 };
 
-class PtySession {
+class PtySession : private LogFile, public test::PtySession {
  public:
-  PtySession(std::vector<Env> env, std::vector<std::string> args) {
-    term_ = vterm_new(kRows, kCols);
-    vterm_set_utf8(term_, 1);
-    screen_ = vterm_obtain_screen(term_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    callbacks_.settermprop = &PtySession::OnTermProp;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-    Feed("MAIN SCREEN\r\n");  // what the user had on the terminal before
-    log_ = dir_.path() / "log.txt";
-
-    winsize size{kRows, kCols, 0, 0};
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      unsetenv("COLORTERM");
-      const rlimit noCore{0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
-      for (const Env& e : env) setenv(e.name, e.value, 1);
-      std::vector<std::string> all = {DRK_HOST_DEMO, log_.string()};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-
-  ~PtySession() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    vterm_free(term_);
-  }
-
-  void Send(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Moves the program's output into the emulator, waiting up to `ms` milliseconds for it.
-  // Returns whether there was any.
-  bool Pump(int ms) {
-    pollfd in{master_, POLLIN, 0};
-    if (poll(&in, 1, ms) <= 0) return false;
-    char buffer[8192];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    raw_.append(buffer, static_cast<size_t>(n));
-    Feed(std::string_view(buffer, static_cast<size_t>(n)));
-    return true;
-  }
-
-  bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Pump(10);
-    }
-    return true;
-  }
-  bool WaitForLog(const std::string& text) {
-    return WaitFor([&] { return Log().find(text) != std::string::npos; });
-  }
-  bool WaitForRow(int row, const std::string& text) {
-    return WaitFor([&] { return Row(row).find(text) != std::string::npos; });
-  }
-
-  // Waits (up to 5 s) for the program to end, still showing its output; returns the wait
-  // status.
-  int WaitExit() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!exited_ && std::chrono::steady_clock::now() < end) {
-      if (!Pump(10)) usleep(1000);  // a closed pty answers at once: do not spin
-      if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-    }
-    while (Pump(10)) {
-    }
-    return status_;
-  }
-
-  void Resize(int rows, int cols) {
-    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
-    ioctl(master_, TIOCSWINSZ, &size);
-    vterm_set_size(term_, rows, cols);
-  }
+  PtySession(std::vector<Env> env, std::vector<std::string> args)
+      : test::PtySession(std::move(env), Argv(path, std::move(args))) {}
 
   std::string Log() const {
-    std::ifstream in(log_);
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
-  const std::string& raw() const { return raw_; }
-  // Output straight into the emulator, as if another program wrote it.
-  void Emulate(std::string_view bytes) { Feed(bytes); }
-
-  VTermScreenCell Cell(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-    return cell;
+  bool WaitForLog(const std::string& text) {
+    return WaitFor([&] { return Log().find(text) != std::string::npos; });
   }
-  char32_t Glyph(int row, int col) const { return Cell(row, col).chars[0]; }
-  std::string Row(int row) const {
-    std::string text;
-    for (int col = 0; col < kCols; ++col) {
-      const char32_t c = Glyph(row, col);
-      AppendUtf8(text, c ? c : U' ');
-    }
-    return text;
-  }
-  // A cell's colours as "fg/bg": palette indexes, or rrggbb in 24-bit colour.
-  std::string Colours(int row, int col) const {
-    const VTermScreenCell cell = Cell(row, col);
-    auto name = [](const VTermColor& c) {
-      char text[16];
-      if (VTERM_COLOR_IS_INDEXED(&c)) {
-        std::snprintf(text, sizeof text, "%d", c.indexed.idx);
-      } else {
-        std::snprintf(text, sizeof text, "%02x%02x%02x", c.rgb.red, c.rgb.green, c.rgb.blue);
-      }
-      return std::string(text);
-    };
-    return name(cell.fg) + "/" + name(cell.bg);
-  }
-
-  bool altScreen = false;
-  bool cursorVisible = true;
-  int mouseMode = 0;
-  pid_t pid() const { return pid_; }
 
  private:
-  static constexpr int kRows = 25;
-  static constexpr int kCols = 80;
-
-  void Feed(std::string_view bytes) { vterm_input_write(term_, bytes.data(), bytes.size()); }
-
-  static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* self = static_cast<PtySession*>(user);
-    if (prop == VTERM_PROP_ALTSCREEN) self->altScreen = value->boolean;
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
-    if (prop == VTERM_PROP_MOUSE) self->mouseMode = value->number;
-    return 1;
+  static std::vector<std::string> Argv(const std::string& log, std::vector<std::string> args) {
+    args.insert(args.begin(), {DRK_HOST_DEMO, log});
+    return args;
   }
-
-  test::TempDir dir_;
-  std::filesystem::path log_;
-  VTerm* term_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
-  std::string raw_;
 };
-
-const std::vector<Env> kXterm = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
-
-// The terminal is as the user left it: main screen back, cursor shown, no mouse reports, and
-// autowrap on again (text written past the last column continues on the next row).
-void ExpectRestored(PtySession& session) {
-  EXPECT_FALSE(session.altScreen);
-  EXPECT_TRUE(session.cursorVisible);
-  EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_NONE);
-  EXPECT_NE(session.Row(0).find("MAIN SCREEN"), std::string::npos) << session.Row(0);
-  session.Emulate("\x1b[24;79HXYZ");
-  EXPECT_EQ(session.Glyph(24, 0), U'Z');
-}
 
 TEST(HostTerminal, DrawsFramesTextAndColoursThenRestoresTheTerminal) {
   PtySession session(kXterm, {});
