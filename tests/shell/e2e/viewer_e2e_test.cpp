@@ -43,7 +43,7 @@ TEST_F(ViewerE2e, PagesScrollsWithKeysAndMouseAndLeavesThroughTheLabel) {
   EXPECT_TRUE(session.altScreen);
   EXPECT_TRUE(session.Row(0).starts_with("╔══")) << session.Row(0);
   EXPECT_NE(session.Row(1).find("Dorsik"), std::string::npos);
-  EXPECT_EQ(LineCounter(session), "L: 00001");
+  EXPECT_TRUE(session.WaitForRow(22, "L: 00001  C: 00000")) << session.Row(22);
   EXPECT_EQ(session.Colours(0, 0), "6/4");  // the frame: cyan on blue
   EXPECT_EQ(session.Colours(3, 1), "7/4");  // the file's text: light grey on blue
 
