@@ -1,13 +1,11 @@
 #include "browse/browse_file.h"
 
 #include <algorithm>
-#include <array>
+#include <string>
 
 namespace drk {
 
 namespace {
-
-constexpr size_t kLongestName = 78;
 
 void Repeat(int times, auto step) {
   for (int i = 0; i < times; ++i) step();
@@ -56,11 +54,10 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   record_.LineNo = 1;
   record_.TargetOffset = 0;
   record_.UpperHalfPos = kNothingLoaded;
-  if (files_.FileExists(fileName) == 0 || fileName.size() > kLongestName) return false;
+  if (files_.FileExists(fileName) == 0) return false;
 
-  std::array<char, kLongestName + 1> path{};
-  std::copy(fileName.begin(), fileName.end(), path.begin());
-  const DosReply reply = machine_.dos().Open(path.data(), kOpenReadOnly);
+  const std::string path(fileName);  // NUL-terminated for DOS
+  const DosReply reply = machine_.dos().Open(path.c_str(), kOpenReadOnly);
   // An open that DOS refuses although the file exists (another program holds it, no handle
   // left) ends the call as a missing file does: nothing drawn, Key and Action as they came,
   // so the shell sees BrowseOpen still pending and can tell the user and leave. The DOS code
@@ -70,7 +67,6 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   record_.FileHandle = reply.ax;
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
-  record_.TopPos = 0;
   Draw(view);
   return true;
 }

@@ -2,25 +2,19 @@
 
 #include <array>
 
+#include "shell/texts.h"
+
 namespace drk {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return upper;
-}
 
 bool EndsWith(std::string_view upperText, std::string_view suffix) {
   return upperText.size() >= suffix.size() &&
          upperText.substr(upperText.size() - suffix.size()) == suffix;
 }
 
-bool IsLeadingFill(char ch) { return ch == ' ' || ch == '\t' || ch == '\0'; }
-
-constexpr char kRightArrow = 26;
+bool IsLeadingFill(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\0';
+}
 
 }  // namespace
 
@@ -51,7 +45,7 @@ std::string NextToken(int16_t& position, std::string_view text, std::string_view
 }
 
 RunMode ChooseMode(std::string_view tail) {
-  const std::string upper = Upper(tail);
+  const std::string upper = UpperCase(tail);
   if (upper.empty() || upper[0] != '/' || EndsWith(upper, "/HELP") || EndsWith(upper, "/H") ||
       EndsWith(upper, "/?")) {
     return RunMode::kUsage;
@@ -61,7 +55,7 @@ RunMode ChooseMode(std::string_view tail) {
 }
 
 std::vector<std::string> UsageText(std::string_view tail) {
-  const std::string upper = Upper(tail);
+  const std::string upper = UpperCase(tail);
   const bool noSlash = tail.empty() || tail[0] != '/';
   std::vector<std::string> lines;
   if (upper == "/HELP" || upper == "/?") lines.emplace_back("DRK.COM");
@@ -120,11 +114,11 @@ ViewerArguments ParseViewerTail(std::string_view tail) {
   }
   const size_t firstNonBlank = fields[2].find_first_not_of(' ');
   if (firstNonBlank != std::string::npos &&
-      Upper(std::string_view(fields[2]).substr(firstNonBlank)).starts_with("MONO")) {
+      UpperCase(std::string_view(fields[2]).substr(firstNonBlank)).starts_with("MONO")) {
     args.title.clear();
   }
   if (args.title.empty()) args.title = "Dorsik";
-  args.colorScheme = Upper(tail).find("/MONO") != std::string::npos ? "MONO" : "COLOR";
+  args.colorScheme = UpperCase(tail).find("/MONO") != std::string::npos ? "MONO" : "COLOR";
   return args;
 }
 

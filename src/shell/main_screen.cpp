@@ -4,22 +4,13 @@
 #include <string>
 
 #include "screen/window.h"
+#include "shell/texts.h"
 
 namespace drk {
 namespace {
 
-constexpr char kRightArrow = 26;
-
 constexpr Palette kColorPalette = {0x13, 0x70, 0x4F, 0x30, 0x1F, 0x47, 0x17, 0x6E, 0x60, 0x06};
 constexpr Palette kMonoPalette = {0x07, 0x70, 0x7F, 0x70, 0x0F, 0x70, 0x07, 0x0F, 0x07, 0x70};
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return upper;
-}
 
 }  // namespace
 
@@ -73,7 +64,7 @@ void PaintMainScreen(Screen& screen, const Palette& palette, const MainScreenTex
   screen.PrintAt(texts.title, 2, TitleColumn(static_cast<int>(texts.title.size())), attr);
   screen.PrintAt(std::string(80, '\xC4'), 22, 1, attr);
 
-  std::string name = Upper(texts.fileName);
+  std::string name = UpperCase(texts.fileName);
   if (name.size() > 36) {
     name.resize(35);
     name += kRightArrow;

@@ -13,12 +13,16 @@ namespace drk {
 namespace {
 
 constexpr int kLeftButton = 1;
+constexpr int16_t kKeyTab = 9;
+constexpr int16_t kKeyShiftTab = -15;
 
 // The horizontal scroll is a 16-bit signed field: Tab and the right corners stop at its
 // largest value instead of wrapping to a negative scroll.
 constexpr int kMaxColOffset = INT16_MAX;
 
-int16_t BoundColOffset(int value) { return static_cast<int16_t>(std::clamp(value, 0, kMaxColOffset)); }
+int16_t BoundColOffset(int value) {
+  return static_cast<int16_t>(std::clamp(value, 0, kMaxColOffset));
+}
 
 // The shell's variables for one viewer run: start-up, the main loop and its two exits.
 class Viewer {
@@ -50,9 +54,9 @@ class Viewer {
     files_.FileStamp(args_.fileName, stamp_);
     screen_.SetCursorPosition(1, 1);
     screen_.SetCursorVisible(0);
-    PaintMainScreen(screen_, palette_,
-                    {args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_),
-                     StampSize(stamp_)});
+    PaintMainScreen(
+        screen_, palette_,
+        {args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_), StampSize(stamp_)});
 
     engineFileName_ = args_.fileName;
     key_ = 0;
@@ -105,12 +109,12 @@ class Viewer {
     const int row = mouseRow_;
     const int col = mouseCol_;
     if (row == 25 && col >= 1 && col <= 8) action_ = BrowseQuit;  // "Esc-Exit"
-    if (col == 1 && row >= 4 && row <= 20) key_ = -75;
-    if (col == 80 && row >= 4 && row <= 20) key_ = -77;
-    if (row == 3 && col >= 2 && col <= 79) key_ = -72;
-    if (row == 21 && col >= 2 && col <= 79) key_ = -80;
-    if ((row == 21 || row == 3) && (col == 80 || col == 1)) {
-      key_ = row == 21 ? -80 : -72;
+    if (col == 1 && row >= 4 && row <= 20) key_ = kKeyLeft;
+    if (col == 80 && row >= 4 && row <= 20) key_ = kKeyRight;
+    if (row == 3 && col >= 2 && col <= 79) key_ = kKeyUp;
+    if (row == 21 && col >= 2 && col <= 79) key_ = kKeyDown;
+    if ((row == 21 || row == 3) && (col == 80 || col == 1)) {  // the four corners
+      key_ = row == 21 ? kKeyDown : kKeyUp;
       state_.ColOffset = BoundColOffset(state_.ColOffset + (col == 80 ? 1 : -1));
       action_ = BrowseRedraw;
     }
@@ -118,11 +122,11 @@ class Viewer {
 
   // The key rules the loop claims for itself; every other key stays for the engine.
   void ApplyKeyRules() {
-    if (key_ == 9) {  // Tab
+    if (key_ == kKeyTab) {
       state_.ColOffset = BoundColOffset(state_.ColOffset + 8);
       action_ = BrowseRedraw;
     }
-    if (key_ == -15) {  // Shift+Tab
+    if (key_ == kKeyShiftTab) {
       state_.ColOffset = BoundColOffset(state_.ColOffset - 8);
       action_ = BrowseRedraw;
     }
@@ -143,7 +147,7 @@ class Viewer {
   Input input_;
   DosFiles files_;
   BrowseEngine engine_;
-  const ViewerArguments& args_;
+  const ViewerArguments args_;
 
   Palette palette_{};
   FileStampRecord stamp_;

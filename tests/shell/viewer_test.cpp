@@ -153,6 +153,16 @@ TEST_F(ViewerRun, HeldButtonOnTheFrameRepeatsEveryTurn) {
   EXPECT_FALSE(Run(file));
   EXPECT_EQ(LineCounter(), "00001");
   EXPECT_EQ(ColumnCounter(), "00006");
+
+  // The bottom left corner after a Tab: one line down, one column back.
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(9);
+    m.LaterMouse(1, 21, 1);
+    m.LaterMouse(0, 21, 1);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "00002");
+  EXPECT_EQ(ColumnCounter(), "00007");
 }
 
 TEST_F(ViewerRun, SeveralButtonsOrOtherCellsDoNothing) {
@@ -182,6 +192,16 @@ TEST_F(ViewerRun, EscExitLabelEndsTheRunAndClearsTheScreen) {
   EXPECT_EQ(machine_->screen().cursorStart & 0x20, 0);  // visible again
   EXPECT_EQ(machine_->pointer().pointerLevel, -1);       // hidden again
   EXPECT_TRUE(machine_->ScriptDone());
+}
+
+TEST_F(ViewerRun, ALaterRuleOfTheSameTurnKeepsTheRunGoing) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.Later({{KeyPairFor(9)}, MouseReport{1, 0, 24 * 8}});  // Tab and a press on "Esc-Exit"
+    m.LaterMouse(0, 25, 1);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(ColumnCounter(), "00008");
 }
 
 TEST_F(ViewerRun, EscReachesTheEngineAndEndsTheRun) {
@@ -222,6 +242,7 @@ TEST_F(ViewerRun, MissingFileShowsTheErrorAndAKeyEndsTheRun) {
   EXPECT_TRUE(Run(file));
   EXPECT_EQ(machine_->screen().Text(24, 1, 80), std::string(80, ' '));
   EXPECT_EQ(machine_->screen().Attr(24, 1), 0x07);
+  EXPECT_EQ(machine_->pointer().pointerLevel, 0);  // unlike the normal exit, left shown
 }
 
 TEST_F(ViewerRun, EmptyFileNameReportsABadFilename) {
