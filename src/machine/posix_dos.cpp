@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 namespace drk {
@@ -229,6 +230,17 @@ DosReply PosixDos::Refuse(uint16_t code, uint16_t extended) {
   return {true, code};
 }
 
+std::optional<DosReply> PosixDos::LookUp(const std::string& host, struct stat& st) {
+  if (host.empty()) return Refuse(kFileNotFound, kFileNotFound);
+  if (::stat(host.c_str(), &st) == 0) return std::nullopt;
+  const int err = errno;
+  if (err == ENOENT) {
+    const uint16_t code = MissingNameCode(host);
+    return Refuse(code, code);
+  }
+  return Fail(DosFailureFor(err));
+}
+
 DosReply PosixDos::Fail(const HostFailure& failure) {
   if (failure.critical) return RaiseCriticalError(failure.code, failure.extended);
   return Refuse(failure.code, failure.extended);
@@ -249,17 +261,8 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
   const uint8_t mode = access & 0x07;
   if (mode > 2) return Refuse(kInvalidAccessCode, kInvalidAccessCode);
   const std::string host = HostPath(path);
-  if (host.empty()) return Refuse(kFileNotFound, kFileNotFound);
-
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) {
-    const int err = errno;
-    if (err == ENOENT) {
-      const uint16_t code = MissingNameCode(host);
-      return Refuse(code, code);
-    }
-    return Fail(DosFailureFor(err));
-  }
+  if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
   if (!S_ISREG(st.st_mode)) return Refuse(kAccessDenied, kAccessDenied);
   if (mode != 0 && (DosAttributes(st, LastComponent(host)) & kAttrReadOnly) != 0) {
     return Refuse(kAccessDenied, kAccessDenied);
@@ -333,16 +336,8 @@ DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
 // and directory entries are found only when the mask asks for them, as DOS does.
 DosReply PosixDos::FindFirst(const char* path, uint16_t attributeMask) {
   const std::string host = HostPath(path);
-  if (host.empty()) return Refuse(kFileNotFound, kFileNotFound);
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) {
-    const int err = errno;
-    if (err == ENOENT) {
-      const uint16_t code = MissingNameCode(host);
-      return Refuse(code, code);
-    }
-    return Fail(DosFailureFor(err));
-  }
+  if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
   if (!IsViewable(st)) return Refuse(kAccessDenied, kAccessDenied);
   const std::string name = LastComponent(host);
   const uint8_t attr = DosAttributes(st, name);

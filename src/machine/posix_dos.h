@@ -1,14 +1,17 @@
 // DOS file services on POSIX files: the DOS calls of the machine layer as both sides of it
 // provide them for the host's real files.
 //
-// DOS names reach the host with every backslash turned into a slash and are otherwise taken
-// literally. Host failures come back as the codes DOS gives for the same situation; a failing
+// DOS names reach the host with every backslash turned into a slash and the blanks after the
+// name dropped, and are otherwise taken literally. Host failures come back as the codes DOS gives for the same situation; a failing
 // device (an I/O error, a vanished medium) goes through the installed critical-error handler
 // the way DOS raises int 24h, and the call then fails. The user's file is only ever opened for
 // reading; devices, FIFOs and sockets are never presented as files.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,8 @@ class PosixDos : public Dos {
   // The service fails with DOS error `code`; function 59h reports `extended`.
   DosReply Refuse(uint16_t code, uint16_t extended);
   DosReply Fail(const HostFailure& failure);
+  // Looks a host name up into `st`; the reply to give when it cannot be found or examined.
+  std::optional<DosReply> LookUp(const std::string& host, struct stat& st);
 
  private:
   int HostFd(uint16_t handle) const;
