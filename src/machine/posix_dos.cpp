@@ -24,6 +24,7 @@ constexpr uint16_t kAccessDenied = 5;
 constexpr uint16_t kInvalidHandle = 6;
 constexpr uint16_t kInvalidAccessCode = 12;
 constexpr uint16_t kInvalidDrive = 15;
+constexpr uint16_t kWriteFault = 29;
 constexpr uint16_t kLockViolation = 33;
 
 // Critical-error codes.
@@ -175,7 +176,9 @@ HostFailure DosFailureFor(int hostError) {
 }
 
 PosixDos::PosixDos(std::string commandTail, int stdoutFd)
-    : tail_(std::move(commandTail)), stdoutFd_(stdoutFd) {
+    : tail_(std::move(commandTail)),
+      stdoutFd_(stdoutFd),
+      stdoutIsTerminal_(stdoutFd >= 0 && ::isatty(stdoutFd) == 1) {
   if (tail_.size() > 127) tail_.resize(127);
 }
 
@@ -189,13 +192,24 @@ std::string PosixDos::CommandTail() {
   return tail_;
 }
 
+// On a terminal, a control byte in the text (the usage text shows the command line as it was
+// typed) would act on the terminal instead of showing; it is written as "?". Output that is
+// redirected keeps every byte.
 DosReply PosixDos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
-  if (handle != 1) return {true, 6};
+  if (handle != 1) return Refuse(kInvalidHandle, kInvalidHandle);
+  std::vector<uint8_t> shown(bytes.begin(), bytes.end());
+  if (stdoutIsTerminal_) {
+    for (uint8_t& byte : shown) {
+      if ((byte < 0x20 && byte != '\r' && byte != '\n' && byte != '\t') || byte == 0x7F) {
+        byte = '?';
+      }
+    }
+  }
   size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(stdoutFd_, bytes.data() + done, bytes.size() - done);
+  while (done < shown.size()) {
+    const ssize_t n = ::write(stdoutFd_, shown.data() + done, shown.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return {true, 29};
+    if (n <= 0) return Refuse(kWriteFault, kWriteFault);
     done += static_cast<size_t>(n);
   }
   return {false, static_cast<uint16_t>(done)};

@@ -2,10 +2,10 @@
 // provide them for the host's real files.
 //
 // DOS names reach the host with every backslash turned into a slash and the blanks after the
-// name dropped, and are otherwise taken literally. Host failures come back as the codes DOS gives for the same situation; a failing
-// device (an I/O error, a vanished medium) goes through the installed critical-error handler
-// the way DOS raises int 24h, and the call then fails. The user's file is only ever opened for
-// reading; devices, FIFOs and sockets are never presented as files.
+// name dropped, and are otherwise taken literally. Host failures come back as the codes DOS
+// gives for the same situation; a failing device (an I/O error, a vanished medium) goes through the
+// installed critical-error handler the way DOS raises int 24h, and the call then fails. The user's
+// file is only ever opened for reading; devices, FIFOs and sockets are never presented as files.
 #pragma once
 
 #include <sys/stat.h>
@@ -68,6 +68,7 @@ class PosixDos : public Dos {
 
   std::string tail_;
   int stdoutFd_;
+  bool stdoutIsTerminal_;
   FindArea* dta_ = nullptr;
   CriticalErrorHandler* criticalHandler_ = nullptr;
   uint16_t extendedError_ = 0;

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/scripted/scripted_dos.h"
@@ -61,6 +63,42 @@ TEST_F(HostDos, OpenReadSeekClose) {
   EXPECT_FALSE(dos.Close(opened.ax).carry);
   EXPECT_EQ(dos.Close(opened.ax).ax, 6);
   EXPECT_EQ(dos.Read(opened.ax, bytes, 1).ax, 6);
+}
+
+// What a write to standard output puts out, through a terminal or through a pipe.
+std::string WrittenThrough(bool terminal, std::string_view text) {
+  int readFd = -1;
+  int writeFd = -1;
+  if (terminal) {
+    readFd = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (readFd < 0 || ::grantpt(readFd) != 0 || ::unlockpt(readFd) != 0) return "no pty";
+    writeFd = ::open(::ptsname(readFd), O_RDWR | O_NOCTTY);
+    termios raw{};
+    ::tcgetattr(writeFd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(writeFd, TCSANOW, &raw);
+  } else {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    readFd = fds[0];
+    writeFd = fds[1];
+  }
+  {
+    PosixDos out("", writeFd);
+    out.Write(1, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+  std::string got(text.size(), '\0');
+  const ssize_t n = ::read(readFd, got.data(), got.size());
+  got.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  ::close(writeFd);
+  ::close(readFd);
+  return got;
+}
+
+TEST(StandardOutput, ControlBytesNeverReachATerminal) {
+  const std::string text = "Was:\tA\x1b[31mB\x07\x7f\xe9\r\n";
+  EXPECT_EQ(WrittenThrough(true, text), "Was:\tA?[31mB??\xe9\r\n");
+  EXPECT_EQ(WrittenThrough(false, text), text);  // redirected: byte for byte
 }
 
 TEST_F(HostDos, BackslashesSeparateDirectories) {
