@@ -7,6 +7,9 @@
 //   host_demo LOG throw      draw, then end by an exception nobody catches
 //   host_demo LOG idle SECS  poll like the main loop (key test and mouse state each turn) for
 //                            SECS seconds, then log the turns and the processor time used
+//   host_demo LOG held SECS  once a button is pressed, wait for its release like the quit
+//                            does (mouse state alone) for at most SECS seconds, then log the
+//                            calls and the processor time used
 #include <sys/resource.h>
 
 #include <chrono>
@@ -85,11 +88,37 @@ int Idle(drk::Machine& machine, FILE* log, double seconds) {
   return 0;
 }
 
+// The wait for a button's release at the quit: a loop on the mouse state alone.
+int Held(drk::Machine& machine, FILE* log, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  drk::Screen screen(machine.video());
+  DrawScreen(screen);
+  drk::MouseDriver& mouse = machine.mouse();
+  mouse.Reset();
+  std::fprintf(log, "ready\n");
+  std::fflush(log);
+  while (mouse.State().buttons == 0) machine.keyboard().KeyWaiting();
+  std::fprintf(log, "pressed\n");
+  std::fflush(log);
+  const long cpuStart = CpuMicroseconds();
+  const Clock::time_point start = Clock::now();
+  long calls = 0;
+  while (std::chrono::duration<double>(Clock::now() - start).count() < seconds &&
+         mouse.State().buttons != 0) {
+    ++calls;
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu = (CpuMicroseconds() - cpuStart) / 1e6;
+  std::fprintf(log, "held calls %ld seconds %.3f cpu_percent %.2f\n", calls, wall,
+               100.0 * cpu / wall);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: host_demo LOG [idle SECONDS]\n");
+    std::fprintf(stderr, "usage: host_demo LOG [usage | throw | idle SECONDS | held SECONDS]\n");
     return 2;
   }
   FILE* log = std::fopen(argv[1], "w");
@@ -104,6 +133,9 @@ int main(int argc, char** argv) {
     }
     if (argc >= 4 && std::strcmp(argv[2], "idle") == 0) {
       return Idle(machine, log, std::atof(argv[3]));
+    }
+    if (argc >= 4 && std::strcmp(argv[2], "held") == 0) {
+      return Held(machine, log, std::atof(argv[3]));
     }
     drk::Screen screen(machine.video());
     DrawScreen(screen);

@@ -155,6 +155,29 @@ TEST(HostTerminal, KeysAndClicksArriveAsBiosPairsAndCells) {
   ExpectRestored(session);
 }
 
+// A loop on the mouse state alone (the wait for a button's release) sleeps between the calls
+// while the button stays down; calling flat out would take a whole core.
+TEST(HostTerminal, HeldButtonLeavesTheProcessorIdle) {
+  PtySession session(kXterm, {"held", "1"});
+  ASSERT_TRUE(session.WaitForLog("ready"));
+  session.Send("\x1b[<0;10;5M");
+  ASSERT_TRUE(session.WaitForLog("pressed"));
+  ASSERT_TRUE(session.WaitForLog("held calls")) << session.Log();
+  double cpuPercent = 100;
+  const std::string log = session.Log();
+  std::sscanf(log.c_str() + log.find("cpu_percent"), "cpu_percent %lf", &cpuPercent);
+  EXPECT_LT(cpuPercent, 20) << log;
+  session.WaitExit();
+
+  // The release ends the wait without waiting out its limit.
+  PtySession released(kXterm, {"held", "30"});
+  ASSERT_TRUE(released.WaitForLog("ready"));
+  released.Send("\x1b[<0;10;5M");
+  ASSERT_TRUE(released.WaitForLog("pressed"));
+  released.Send("\x1b[<0;10;5m");
+  EXPECT_TRUE(released.WaitForLog("held calls")) << released.Log();
+}
+
 TEST(HostTerminal, ResizeShowsANoticeWhenTooSmallAndRepaintsAtOnce) {
   PtySession session(kXterm, {});
   ASSERT_TRUE(session.WaitForRow(4, "Black on grey"));
