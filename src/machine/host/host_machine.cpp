@@ -87,7 +87,7 @@ class HostTerminal {
 
   void Start() {
     if (tty_.started()) {
-      tty_.ActOnTermination();
+      tty_.ActOnSignals();
       return;
     }
     if (!TerminalTty::Available()) {
@@ -103,7 +103,9 @@ class HostTerminal {
     restore += "\x1b[0m\x1b(B";
     if (Caps().cursorShapes) restore += "\x1b[0 q";
     restore += "\x1b[?25h\x1b[?7h\x1b[?1049l";
-    tty_.Start(enter, restore);
+    if (!tty_.Start(enter, restore)) {
+      throw TerminalUnavailable("standard input and output must be a terminal");
+    }
     size_ = tty_.Size();
     renderer_.Invalidate();
   }
@@ -138,7 +140,7 @@ class HostTerminal {
     }
     std::string bytes;
     tty_.Read(timeoutMs, bytes);
-    tty_.ActOnTermination();
+    tty_.ActOnSignals();
     if (timeoutMs == 0) {
       while (!bytes.empty() && bytes.size() % 4096 == 0) tty_.Read(0, bytes);
     }
