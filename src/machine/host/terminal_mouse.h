@@ -33,6 +33,7 @@ class MouseTracker {
   static constexpr size_t kMostChanges = 32;
   std::deque<MouseReport> changes_;
   MouseReport live_;
+  uint8_t offScreen_ = 0;  // buttons pressed beyond the screen, still down
   bool located_ = false;
 };
 
