@@ -68,20 +68,17 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 // so that a usage or version run never touches it.
 class HostTerminal {
  public:
-  HostTerminal() : decoder_(Utf8Locale()), renderer_(Caps()) {}
+  HostTerminal() : caps_(CapsOf(term_)), decoder_(caps_.utf8), renderer_(caps_) {}
 
-  ~HostTerminal() {
-    if (!tty_.started()) return;
-    Present();
-    tty_.Stop();
-  }
+  // The alternate screen is left as the program last drew it: nothing more is drawn there.
+  ~HostTerminal() { tty_.Stop(); }
 
-  TerminalCaps Caps() const {
+  static TerminalCaps CapsOf(std::string_view term) {
     const std::string_view colour = Environment("COLORTERM");
     TerminalCaps caps;
     caps.truecolor = colour == "truecolor" || colour == "24bit";
     caps.utf8 = Utf8Locale();
-    caps.cursorShapes = term_ != "linux";
+    caps.cursorShapes = term != "linux";
     return caps;
   }
 
@@ -101,7 +98,7 @@ class HostTerminal {
       restore += kMouseOff;
     }
     restore += "\x1b[0m\x1b(B";
-    if (Caps().cursorShapes) restore += "\x1b[0 q";
+    if (caps_.cursorShapes) restore += "\x1b[0 q";
     restore += "\x1b[?25h\x1b[?7h\x1b[?1049l";
     if (!tty_.Start(enter, restore)) {
       throw TerminalUnavailable("standard input and output must be a terminal");
@@ -232,6 +229,7 @@ class HostTerminal {
   bool PointerShown() const { return mousePresent_ && showCount_ == 0 && mouse_.located(); }
 
   std::string term_{Environment("TERM")};
+  TerminalCaps caps_;
   TerminalTty tty_;
   TerminalDecoder decoder_;
   TerminalRenderer renderer_;
@@ -277,8 +275,9 @@ class HostVideo : public VideoBios {
   uint16_t BiosDataWord(uint16_t offset) override { return offset == kBiosPageLength ? 4096 : 0; }
   std::span<uint8_t> VideoMemory(uint16_t segment) override {
     terminal_.Start();
-    if (segment < kMonoSegment) return {};
-    return terminal_.Memory().subspan((segment - kMonoSegment) * 16u);
+    const size_t offset = (segment - kMonoSegment) * 16u;
+    if (segment < kMonoSegment || offset >= kVideoRegionSize) return {};
+    return terminal_.Memory().subspan(offset);
   }
   uint8_t ReadPort(uint16_t) override { return 0; }
   void DisableInterrupts() override {}
