@@ -133,6 +133,28 @@ void SetModes(const termios& modes) {
   }
 }
 
+// Stops the process by `signal` with its default action. True once continued; false when the
+// stop did not happen (a process group without a shell to continue it ignores stops).
+bool StopBy(int signal) {
+  struct sigaction stop {};
+  struct sigaction ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal, &stop, &ours);
+  gContinued = 0;
+  raise(signal);
+  sigaction(signal, &ours, nullptr);
+  const bool continued = gContinued != 0;
+  gContinued = 0;
+  return continued;
+}
+
+// The process group the terminal's input goes to is this one (or the terminal does not say).
+bool InForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
 }  // namespace
 
 bool TerminalTty::Available() {
@@ -277,8 +299,8 @@ void TerminalTty::ActOnSignals() {
 }
 
 // The user's shell gets its terminal back as it was, then the signal stops the process. When
-// it goes on (or when the stop did not happen: a process group without a shell to continue it
-// ignores stops), raw mode and the screen come back as after any stop.
+// it goes on, or when the stop did not happen, raw mode and the screen come back as after any
+// stop.
 void TerminalTty::Suspend(int signal) {
   // A background process that writes to its terminal or changes its modes is sent SIGTTOU;
   // blocked, it lets the restore through.
@@ -288,13 +310,7 @@ void TerminalTty::Suspend(int signal) {
   pthread_sigmask(SIG_BLOCK, &ttou, &mask);
   Restore();
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-  struct sigaction stop {
-  }, ours{};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(signal, &stop, &ours);
-  raise(signal);
-  sigaction(signal, &ours, nullptr);
+  StopBy(signal);
   gContinued = 1;
 }
 
@@ -307,10 +323,14 @@ bool TerminalTty::TakeResize() {
 bool TerminalTty::TakeContinue() {
   if (!gContinued) return false;
   gContinued = 0;
-  if (started_) {
-    SetModes(raw_);
-    Write(enter_);
+  if (!started_) return true;
+  // Continued in the background (bg), the terminal still belongs to the shell: the process
+  // stops again, as a job that needs its terminal does, until it is in the foreground.
+  while (!InForeground() && !gTermination && StopBy(SIGTTOU)) {
   }
+  if (gTermination) return true;  // the next look restores and ends
+  SetModes(raw_);
+  Write(enter_);
   return true;
 }
 
