@@ -17,13 +17,16 @@
 namespace drk {
 namespace {
 
-// The system polls the keyboard without pause. A key-waiting test that finds nothing waits
-// until this long after the previous one before it answers, unless a key or a button change
-// arrives first: so an idle program sleeps, and the main loop, which makes one key-waiting test
-// per turn, runs 20 turns a second. A button held on the frame therefore scrolls 20 lines a
-// second, steadily, however the mouse moves meanwhile. The test right after one that found a
-// key answers at once: the program is busy with that key, and what it draws for it (the window,
-// then the counters) must reach the screen without a turn's delay.
+// The system polls the keyboard and the mouse without pause. The two polling calls (the
+// key-waiting test and the mouse state) share one turn clock: a call that finds nothing new and
+// whose kind was already made in the current turn begins the next turn, and it first waits
+// until this long after the current turn began, unless a key or a button change arrives first.
+// So an idle program sleeps; the main loop, which makes one key-waiting test and one mouse
+// state read per turn, runs 20 turns a second (a button held on the frame therefore scrolls 20
+// lines a second, steadily, however the mouse moves meanwhile); and a loop on the mouse alone,
+// such as a wait for a button's release, makes 20 calls a second. The turn after one whose
+// key-waiting test found a key begins at once: the program is busy with that key, and what it
+// draws for it (the window, then the counters) must reach the screen without a turn's delay.
 constexpr int64_t kTurnMs = 50;
 constexpr int64_t kAnswerAtOnce = INT64_MIN / 2;
 
@@ -65,26 +68,23 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 // so that a usage or version run never touches it.
 class HostTerminal {
  public:
-  HostTerminal() : decoder_(Utf8Locale()), renderer_(Caps()) {}
+  HostTerminal() : caps_(CapsOf(term_)), decoder_(caps_.utf8), renderer_(caps_) {}
 
-  ~HostTerminal() {
-    if (!tty_.started()) return;
-    Present();
-    tty_.Stop();
-  }
+  // The alternate screen is left as the program last drew it: nothing more is drawn there.
+  ~HostTerminal() { tty_.Stop(); }
 
-  TerminalCaps Caps() const {
+  static TerminalCaps CapsOf(std::string_view term) {
     const std::string_view colour = Environment("COLORTERM");
     TerminalCaps caps;
     caps.truecolor = colour == "truecolor" || colour == "24bit";
     caps.utf8 = Utf8Locale();
-    caps.cursorShapes = term_ != "linux";
+    caps.cursorShapes = term != "linux";
     return caps;
   }
 
   void Start() {
     if (tty_.started()) {
-      tty_.ActOnTermination();
+      tty_.ActOnSignals();
       return;
     }
     if (!TerminalTty::Available()) {
@@ -98,9 +98,11 @@ class HostTerminal {
       restore += kMouseOff;
     }
     restore += "\x1b[0m\x1b(B";
-    if (Caps().cursorShapes) restore += "\x1b[0 q";
+    if (caps_.cursorShapes) restore += "\x1b[0 q";
     restore += "\x1b[?25h\x1b[?7h\x1b[?1049l";
-    tty_.Start(enter, restore);
+    if (!tty_.Start(enter, restore)) {
+      throw TerminalUnavailable("standard input and output must be a terminal");
+    }
     size_ = tty_.Size();
     renderer_.Invalidate();
   }
@@ -122,9 +124,12 @@ class HostTerminal {
     if (!out.empty()) tty_.Write(out);
   }
 
-  // Takes in what the terminal sent, waiting for it up to `timeoutMs` (0: only what is there,
-  // negative: without limit). Returns true when a key or a change of the buttons came.
+  // Draws what changed, then takes in what the terminal sent, waiting for it up to `timeoutMs`
+  // (0: only what is there, negative: without limit). Returns true when a key or a change of
+  // the buttons came. What the input changed (the pointer) is drawn by the next call, which
+  // comes at once from every loop that waits.
   bool Pump(int timeoutMs) {
+    Present();
     const int64_t now = TerminalTty::NowMs();
     if (std::optional<int64_t> deadline = decoder_.Deadline()) {
       const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
@@ -132,7 +137,7 @@ class HostTerminal {
     }
     std::string bytes;
     tty_.Read(timeoutMs, bytes);
-    tty_.ActOnTermination();
+    tty_.ActOnSignals();
     if (timeoutMs == 0) {
       while (!bytes.empty() && bytes.size() % 4096 == 0) tty_.Read(0, bytes);
     }
@@ -150,26 +155,19 @@ class HostTerminal {
         news = news || std::get<MouseEvent>(event).kind != MouseEvent::Kind::kMotion;
       }
     }
-    Present();
     return news;
   }
 
   bool KeyWaiting() {
     Start();
-    Present();
     Pump(0);
-    const int64_t until = lastNone_ + kTurnMs;
-    for (int64_t now = TerminalTty::NowMs(); keys_.empty() && now < until;
-         now = TerminalTty::NowMs()) {
-      if (Pump(static_cast<int>(until - now))) break;
-    }
-    lastNone_ = keys_.empty() ? TerminalTty::NowMs() : kAnswerAtOnce;
+    if (keys_.empty()) AwaitTurn(kKeyPoll);
+    BeginTurnPart(kKeyPoll, !keys_.empty());
     return !keys_.empty();
   }
 
   KeyPair ReadKey() {
     Start();
-    Present();
     while (keys_.empty()) Pump(-1);
     const KeyPair key = keys_.front();
     keys_.pop_front();
@@ -196,17 +194,42 @@ class HostTerminal {
   }
   MouseReport MouseState() {
     Start();
-    Present();
     Pump(0);
-    return mousePresent_ ? mouse_.Take() : MouseReport{};
+    if (!mousePresent_) return MouseReport{};
+    if (!mouse_.changed()) AwaitTurn(kMousePoll);
+    BeginTurnPart(kMousePoll, false);
+    return mouse_.Take();
   }
 
  private:
+  // The polling calls, as bits of the set made in the current turn.
+  enum Poll : uint8_t { kKeyPoll = 1, kMousePoll = 2 };
+
+  // A polling call of a kind already made in this turn ends the turn: it waits until the turn
+  // is over, unless a key or a button change comes first.
+  void AwaitTurn(Poll poll) {
+    if ((turnPolls_ & poll) == 0) return;
+    const int64_t until = turnStart_ + kTurnMs;
+    for (int64_t now = TerminalTty::NowMs(); now < until; now = TerminalTty::NowMs()) {
+      if (Pump(static_cast<int>(until - now))) break;
+    }
+    turnPolls_ = 0;
+  }
+
+  // Records the call in the turn; the first call of a turn starts its clock. A key found
+  // makes the next turn begin at once.
+  void BeginTurnPart(Poll poll, bool foundKey) {
+    if (turnPolls_ == 0) turnStart_ = TerminalTty::NowMs();
+    turnPolls_ |= poll;
+    if (foundKey) turnStart_ = kAnswerAtOnce;
+  }
+
   // The pointer shows while the driver's counter is 0, once the terminal has said where it is
   // (before that, drawing it anywhere would be a guess).
   bool PointerShown() const { return mousePresent_ && showCount_ == 0 && mouse_.located(); }
 
   std::string term_{Environment("TERM")};
+  TerminalCaps caps_;
   TerminalTty tty_;
   TerminalDecoder decoder_;
   TerminalRenderer renderer_;
@@ -214,7 +237,8 @@ class HostTerminal {
   std::array<uint8_t, kVideoRegionSize> memory_{};
   CursorInfo cursor_{6, 7, 0, 0};
   std::deque<KeyPair> keys_;
-  int64_t lastNone_ = 0;
+  uint8_t turnPolls_ = 0;  // the polling calls made in the current turn
+  int64_t turnStart_ = 0;
   bool mousePresent_ = false;
   MouseTracker mouse_;
   int showCount_ = -1;  // a driver starts with the pointer hidden once
@@ -251,8 +275,9 @@ class HostVideo : public VideoBios {
   uint16_t BiosDataWord(uint16_t offset) override { return offset == kBiosPageLength ? 4096 : 0; }
   std::span<uint8_t> VideoMemory(uint16_t segment) override {
     terminal_.Start();
-    if (segment < kMonoSegment) return {};
-    return terminal_.Memory().subspan((segment - kMonoSegment) * 16u);
+    const size_t offset = (segment - kMonoSegment) * 16u;
+    if (segment < kMonoSegment || offset >= kVideoRegionSize) return {};
+    return terminal_.Memory().subspan(offset);
   }
   uint8_t ReadPort(uint16_t) override { return 0; }
   void DisableInterrupts() override {}

@@ -80,6 +80,9 @@ constexpr ExtendedKey kUp{0x48, 0x48, 0x8D, 0x98}, kDown{0x50, 0x50, 0x91, 0xA0}
     kIns{0x52, 0x52, 0x92, 0xA2}, kDel{0x53, 0x53, 0x93, 0xA3}, kPad5{0x4C, 0x4C, 0x8F, 0x4C},
     kF11{0x85, 0x87, 0x89, 0x8B}, kF12{0x86, 0x88, 0x8A, 0x8C};
 
+// rxvt's arrows with a modifier end in a to d (Ctrl: ESC O a, Shift: ESC [ a).
+constexpr ExtendedKey kRxvtArrows[] = {kUp, kDown, kRight, kLeft};
+
 constexpr ExtendedKey FunctionKey(int n) {  // F1 to F10
   const uint8_t i = static_cast<uint8_t>(n - 1);
   return {static_cast<uint8_t>(0x3B + i), static_cast<uint8_t>(0x54 + i),
@@ -164,7 +167,7 @@ std::optional<KeyPair> CodePointWithModifiers(int cp, int modifier) {
   const int bits = modifier > 0 ? modifier - 1 : 0;
   if (cp == 9 && (bits & 1)) return KeyPair{0, 0x0F};
   if (cp < 0x20 || cp == 0x7F) return ControlKey(static_cast<uint8_t>(cp));
-  if (cp >= 0x7F) return CodePointKey(static_cast<char32_t>(cp));
+  if (cp > 0x7F) return CodePointKey(static_cast<char32_t>(cp));
   const bool letter = (cp | 0x20) >= 'a' && (cp | 0x20) <= 'z';
   if (letter && (bits & 4)) return ControlKey(static_cast<uint8_t>((cp | 0x20) - 'a' + 1));
   if (letter && (bits & 2)) return KeyPair{0, LetterScan(static_cast<uint8_t>(cp))};
@@ -215,10 +218,45 @@ bool IsContinuation(uint8_t b) {
   return (b & 0xC0) == 0x80;
 }
 
+// ESC ] (OSC), ESC _ (APC) and ESC ^ (PM) always start a control string, which a terminal
+// sends only in answer to a query. ESC P (DCS) and ESC X (SOS) are also Alt+Shift+P and
+// Alt+Shift+X: a known compromise takes them as those keys when nothing came after them in
+// the same read, and as a string otherwise.
+bool StartsString(uint8_t c, size_t available) {
+  if (c == ']' || c == '_' || c == '^') return true;
+  return (c == 'P' || c == 'X') && available > 2;
+}
+
 }  // namespace
+
+// A control string, dropped whole: up to BEL or ESC \, or up to an Esc that starts anything
+// else (the string was broken off), or once it is longer than any answer of a terminal.
+TerminalDecoder::Step TerminalDecoder::DropString(std::string_view text, size_t& used) {
+  constexpr size_t kLongest = 4096;
+  for (size_t at = 2; at < text.size(); ++at) {
+    if (text[at] == '\x07') {
+      used = at + 1;
+      return Step::kDone;
+    }
+    if (text[at] != kEsc) continue;
+    if (at + 1 == text.size()) break;
+    used = text[at + 1] == '\\' ? at + 2 : at;
+    return Step::kDone;
+  }
+  if (text.size() < kLongest) return Step::kNeedMore;
+  used = text.size();
+  return Step::kDone;
+}
 
 void TerminalDecoder::Feed(std::string_view bytes, int64_t nowMs, std::vector<InputEvent>& out) {
   if (bytes.empty()) return;
+  // An Esc that came alone in an earlier read, followed by a read that starts with another
+  // sequence, was the Esc key: a terminal sends a sequence of its own in one write.
+  if (pending_.size() == 1 && pending_[0] == static_cast<char>(kEsc) &&
+      bytes[0] == static_cast<char>(kEsc)) {
+    out.push_back(ControlKey(kEsc));
+    pending_.clear();
+  }
   pending_.append(bytes);
   lastByteMs_ = nowMs;
   Decode(false, out);
@@ -283,26 +321,35 @@ TerminalDecoder::Step TerminalDecoder::DecodeEscape(std::string_view text, bool 
     }
     const uint8_t d = static_cast<uint8_t>(text[2]);
     if ((d >= '0' && d <= '9') || d == ';') return DecodeCsi(text, 2, used, out);  // ESC O 5A
+    if (d < 0x40 || d > 0x7E) {
+      used = 2;  // no final byte: Alt+Shift+O, and what follows is a key of its own
+      out.push_back(KeyPair{0, LetterScan('o')});
+      return Step::kDone;
+    }
     used = 3;
     if (d == 'M') {
       out.push_back(ControlKey(0x0D));  // keypad Enter
     } else if (d >= 'a' && d <= 'd') {  // rxvt's Ctrl+arrows
-      static constexpr ExtendedKey kArrows[] = {kUp, kDown, kRight, kLeft};
-      out.push_back(KeyPair{0, kArrows[d - 'a'].ctrl});
+      out.push_back(KeyPair{0, kRxvtArrows[d - 'a'].ctrl});
     } else if (std::optional<ExtendedKey> key = LetterKey(d)) {
       out.push_back(Extended(*key, 0));
     }
     return Step::kDone;
   }
   if (c == kEsc) {
-    // ESC ESC [ ... is some terminals' Alt plus a key: the key counts, the Alt is dropped.
-    if (text.size() == 2 && !timedOut) return Step::kNeedMore;
-    used = 1;
-    if (text.size() < 3 || (text[2] != '[' && text[2] != 'O')) {
-      out.push_back(ControlKey(kEsc));
+    // ESC ESC [ ... is some terminals' Alt plus a key: the key counts, the Alt is dropped. A
+    // mouse report is no key: the Esc before it counts.
+    if (text.size() <= 3 && !timedOut && (text.size() == 2 || text[2] == '[')) {
+      return Step::kNeedMore;
     }
+    used = 1;
+    const bool mouseReport =
+        text.size() >= 4 && text[2] == '[' && (text[3] == '<' || text[3] == 'M');
+    const bool altKey = text.size() >= 3 && (text[2] == '[' || text[2] == 'O') && !mouseReport;
+    if (!altKey) out.push_back(ControlKey(kEsc));
     return Step::kDone;
   }
+  if (StartsString(c, text.size())) return DropString(text, used);
   used = 2;
   if (c == '\t') {
     out.push_back(KeyPair{0, 0x0F});
@@ -371,8 +418,7 @@ TerminalDecoder::Step TerminalDecoder::DecodeCsi(std::string_view text, size_t s
   if (final == 'Z') {
     out.push_back(KeyPair{0, 0x0F});
   } else if (final >= 'a' && final <= 'd') {  // rxvt's Shift+arrows
-    static constexpr ExtendedKey kArrows[] = {kUp, kDown, kRight, kLeft};
-    out.push_back(Extended(kArrows[final - 'a'], 2));
+    out.push_back(Extended(kRxvtArrows[final - 'a'], 2));
   } else if (final == 'u' && !body.empty()) {
     if (std::optional<KeyPair> key = CodePointWithModifiers(p[0], modifier)) out.push_back(*key);
   } else if (final == '~' && p.size() == 3 && p[0] == 27) {  // xterm's modifyOtherKeys

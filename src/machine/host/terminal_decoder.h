@@ -59,6 +59,7 @@ class TerminalDecoder {
   Step DecodeOne(std::string_view text, bool timedOut, size_t& used, std::vector<InputEvent>& out);
   Step DecodeEscape(std::string_view text, bool timedOut, size_t& used,
                     std::vector<InputEvent>& out);
+  static Step DropString(std::string_view text, size_t& used);
   Step DecodeCsi(std::string_view text, size_t start, size_t& used, std::vector<InputEvent>& out);
   Step DecodeUtf8(std::string_view text, bool timedOut, size_t& used, std::vector<InputEvent>& out);
 

@@ -8,7 +8,10 @@ namespace drk {
 
 void MouseTracker::Apply(const MouseEvent& event) {
   // A pointer beyond the 80 x 25 screen (on a larger terminal) stays at its edge, as a driver
-  // keeps it inside the screen.
+  // keeps it inside the screen. A press out there is no press on the screen: it would act on
+  // the edge cell (a click below the screen would be one on the bottom row), and a drag it
+  // starts stays none when it comes onto the screen.
+  const bool onScreen = event.col < kScreenColumns && event.row < kScreenRows;
   const int col = std::min<int>(event.col, kScreenColumns - 1);
   const int row = std::min<int>(event.row, kScreenRows - 1);
   live_.x = static_cast<uint16_t>(col * kMouseUnitsPerCell);
@@ -17,13 +20,23 @@ void MouseTracker::Apply(const MouseEvent& event) {
   const uint16_t before = live_.buttons;
   switch (event.kind) {
     case MouseEvent::Kind::kPress:
-      live_.buttons |= event.button;
+      if (onScreen) {
+        live_.buttons |= event.button;
+      } else {
+        offScreen_ |= event.button;
+      }
       break;
     case MouseEvent::Kind::kRelease:
       live_.buttons = event.button ? live_.buttons & ~event.button : 0;
+      offScreen_ = event.button ? offScreen_ & ~event.button : 0;
       break;
     case MouseEvent::Kind::kMotion:
-      live_.buttons = event.button ? live_.buttons | event.button : 0;
+      if (event.button == 0) {
+        live_.buttons = 0;
+        offScreen_ = 0;
+      } else if (onScreen && (event.button & offScreen_) == 0) {
+        live_.buttons |= event.button;
+      }
       break;
   }
   if (live_.buttons == before) return;

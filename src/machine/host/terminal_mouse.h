@@ -22,6 +22,8 @@ class MouseTracker {
   void Apply(const MouseEvent& event);
   // Function 03h: the oldest change not yet handed out, else the live state.
   MouseReport Take();
+  // A change of the buttons is waiting to be handed out.
+  bool changed() const { return !changes_.empty(); }
   // The terminal has reported where the pointer is.
   bool located() const { return located_; }
   uint16_t col() const { return live_.x / kMouseUnitsPerCell; }
@@ -31,6 +33,7 @@ class MouseTracker {
   static constexpr size_t kMostChanges = 32;
   std::deque<MouseReport> changes_;
   MouseReport live_;
+  uint8_t offScreen_ = 0;  // buttons pressed beyond the screen, still down
   bool located_ = false;
 };
 

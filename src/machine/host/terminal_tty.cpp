@@ -1,6 +1,7 @@
 #include "machine/host/terminal_tty.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -21,33 +22,58 @@ namespace {
 volatile std::sig_atomic_t gTermination = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gContinued = 0;
+volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gActive = 0;
 char gRestore[256];
 size_t gRestoreLength = 0;
 termios gSavedModes{};
 std::terminate_handler gPreviousTerminate = nullptr;
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process without a core, every one that ends it
+// with one, and those that stop it: none may leave the terminal in raw mode on the alternate
+// screen. The loop acts on the first and the last kind at its next call; a crash is handled at
+// once.
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPWR};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGABRT,
+                                 SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP};
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int kNoticeSignals[] = {SIGWINCH, SIGCONT};
+
+// A crash handler runs on a stack of its own, so that a stack overflow still restores.
+constexpr size_t kCrashStackSize = 64 * 1024;
 
 struct sigaction gPrevious[NSIG];
 
-// Async-signal-safe: write(2) and tcsetattr(3) only.
+// Async-signal-safe: write(2), poll(2) and tcsetattr(3) only. A terminal that takes no more
+// output for now is given a bounded number of chances.
 void EmergencyRestore() {
   if (!gActive) return;
   gActive = 0;
   size_t done = 0;
-  while (done < gRestoreLength) {
+  for (int chances = 50; done < gRestoreLength && chances > 0;) {
     const ssize_t n = write(STDOUT_FILENO, gRestore + done, gRestoreLength - done);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) done += static_cast<size_t>(n);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, 10);
+      --chances;
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    } else {
+      --chances;
+    }
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
 }
 
 void OnTermination(int signal) {
   gTermination = signal;
+}
+
+void OnStop(int signal) {
+  gStop = signal;
 }
 
 void OnNotice(int signal) {
@@ -68,17 +94,65 @@ void OnTerminate() {
   std::abort();
 }
 
-void Install(int signal, void (*handler)(int), int flags) {
+// A signal the user's shell left ignored (nohup, trap '') stays ignored, unless `always`.
+void Install(int signal, void (*handler)(int), int flags, bool always = false) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
   sigaction(signal, &action, &gPrevious[signal]);
+  if (!always && gPrevious[signal].sa_handler == SIG_IGN) {
+    sigaction(signal, &gPrevious[signal], nullptr);
+  }
 }
 
+void Uninstall(int signal) {
+  sigaction(signal, &gPrevious[signal], nullptr);
+}
+
+// The signals the loop acts on at its next call, and so must not slip in unseen just before
+// it waits for input.
+sigset_t LoopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kTerminationSignals) sigaddset(&set, signal);
+  for (int signal : kStopSignals) sigaddset(&set, signal);
+  for (int signal : kNoticeSignals) sigaddset(&set, signal);
+  return set;
+}
+
+bool LoopSignalRecorded() {
+  return gTermination || gStop || gResized || gContinued;
+}
+
+// Retries while interrupted, unless the process is to end or stop (a background process
+// interrupted by SIGTTOU would otherwise try again for ever).
 void SetModes(const termios& modes) {
-  while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR && !gTermination &&
+         !gStop) {
   }
+}
+
+// Stops the process by `signal` with its default action. True once continued; false when the
+// stop did not happen (a process group without a shell to continue it ignores stops).
+bool StopBy(int signal) {
+  struct sigaction stop {};
+  struct sigaction ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal, &stop, &ours);
+  gContinued = 0;
+  raise(signal);
+  sigaction(signal, &ours, nullptr);
+  const bool continued = gContinued != 0;
+  gContinued = 0;
+  return continued;
+}
+
+// The process group the terminal's input goes to is this one (or the terminal does not say).
+bool InForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
 }
 
 }  // namespace
@@ -92,9 +166,9 @@ int64_t TerminalTty::NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void TerminalTty::Start(std::string_view enter, std::string_view restore) {
-  if (started_) return;
-  tcgetattr(STDIN_FILENO, &saved_);
+bool TerminalTty::Start(std::string_view enter, std::string_view restore) {
+  if (started_) return true;
+  if (tcgetattr(STDIN_FILENO, &saved_) != 0) return false;
   raw_ = saved_;
   // Raw bytes in: no line editing, no echo, no signals from keys, no flow control, no CR/NL
   // translation. Output is written exactly as the renderer composed it.
@@ -112,10 +186,17 @@ void TerminalTty::Start(std::string_view enter, std::string_view restore) {
   gTermination = 0;
   gResized = 0;
   gContinued = 0;
+  gStop = 0;
   gActive = 1;
+  crashStack_ = std::make_unique<char[]>(kCrashStackSize);
+  stack_t stack{};
+  stack.ss_sp = crashStack_.get();
+  stack.ss_size = kCrashStackSize;
+  sigaltstack(&stack, &savedStack_);
   for (int signal : kTerminationSignals) Install(signal, OnTermination, 0);
-  for (int signal : kNoticeSignals) Install(signal, OnNotice, SA_RESTART);
-  for (int signal : kCrashSignals) Install(signal, OnCrash, SA_RESETHAND);
+  for (int signal : kStopSignals) Install(signal, OnStop, 0);
+  for (int signal : kNoticeSignals) Install(signal, OnNotice, SA_RESTART, true);
+  for (int signal : kCrashSignals) Install(signal, OnCrash, SA_RESETHAND | SA_ONSTACK);
   gPreviousTerminate = std::set_terminate(OnTerminate);
   static const bool atExit = (std::atexit(EmergencyRestore), true);  // exit() without return
   (void)atExit;
@@ -125,44 +206,73 @@ void TerminalTty::Start(std::string_view enter, std::string_view restore) {
   started_ = true;
   enter_ = enter;
   Write(enter);
+  return true;
 }
 
 void TerminalTty::Stop() {
   if (!started_) return;
   started_ = false;
-  Write(std::string_view(gRestore, gRestoreLength));
-  SetModes(saved_);
+  Restore();
   gActive = 0;
   std::set_terminate(gPreviousTerminate);
-  for (int signal : kTerminationSignals) sigaction(signal, &gPrevious[signal], nullptr);
-  for (int signal : kNoticeSignals) sigaction(signal, &gPrevious[signal], nullptr);
-  for (int signal : kCrashSignals) sigaction(signal, &gPrevious[signal], nullptr);
+  for (int signal : kTerminationSignals) Uninstall(signal);
+  for (int signal : kStopSignals) Uninstall(signal);
+  for (int signal : kNoticeSignals) Uninstall(signal);
+  for (int signal : kCrashSignals) Uninstall(signal);
+  sigaltstack(&savedStack_, nullptr);
+  crashStack_.reset();
+}
+
+void TerminalTty::Restore() {
+  WriteBytes(std::string_view(gRestore, gRestoreLength), true);
+  SetModes(saved_);
 }
 
 void TerminalTty::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
+  WriteBytes(bytes, false);
+}
+
+// Output to the terminal, waiting while it takes no more. A termination signal ends the
+// writing of the screen at once (the process is about to restore and end), but not of the
+// restore sequence, which is retried a bounded number of times instead.
+void TerminalTty::WriteBytes(std::string_view bytes, bool restoring) {
+  for (int chances = 50; !bytes.empty();) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EAGAIN) {
+      continue;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) return;  // the terminal is gone
+    if (restoring ? --chances == 0 : gTermination != 0) return;
+    if (errno == EAGAIN) {
       pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, 100);
-    } else if (n == 0 || errno != EINTR) {
-      return;  // the terminal is gone; nothing more can be shown
+      poll(&out, 1, restoring ? 10 : 100);
     }
   }
 }
 
 void TerminalTty::Read(int timeoutMs, std::string& out) {
+  // The loop's signals are blocked from the look at their flags until the wait, which lets
+  // them in: one that comes in between still ends the wait.
+  const sigset_t loopSignals = LoopSignals();
+  sigset_t open;
+  pthread_sigmask(SIG_BLOCK, &loopSignals, &open);
   pollfd in{STDIN_FILENO, POLLIN, 0};
-  const int ready = poll(&in, 1, timeoutMs);
+  int ready = 0;
+  if (!LoopSignalRecorded()) {
+    const timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    ready = ppoll(&in, 1, timeoutMs < 0 ? nullptr : &limit, &open);
+  }
+  pthread_sigmask(SIG_SETMASK, &open, nullptr);
   if (ready <= 0) return;  // time up, or a signal
   char buffer[4096];
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
     out.append(buffer, static_cast<size_t>(n));
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    gTermination = SIGHUP;  // end of input: the terminal hung up
+  } else if (n < 0 && errno == EINTR) {
+    return;
+  } else if (n == 0 || errno != EAGAIN || (in.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+    gTermination = SIGHUP;  // end of input, or an input in error: the terminal hung up
   }
 }
 
@@ -174,12 +284,34 @@ TerminalSize TerminalTty::Size() const {
   return {size.ws_col, size.ws_row};
 }
 
-void TerminalTty::ActOnTermination() {
-  const int signal = gTermination;
-  if (signal == 0 || !started_) return;
-  Stop();
-  std::signal(signal, SIG_DFL);
-  raise(signal);
+void TerminalTty::ActOnSignals() {
+  if (!started_) return;
+  if (const int signal = gTermination) {
+    Stop();
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+    return;
+  }
+  if (const int signal = gStop) {
+    gStop = 0;
+    Suspend(signal);
+  }
+}
+
+// The user's shell gets its terminal back as it was, then the signal stops the process. When
+// it goes on, or when the stop did not happen, raw mode and the screen come back as after any
+// stop.
+void TerminalTty::Suspend(int signal) {
+  // A background process that writes to its terminal or changes its modes is sent SIGTTOU;
+  // blocked, it lets the restore through.
+  sigset_t ttou, mask;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &mask);
+  Restore();
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  StopBy(signal);
+  gContinued = 1;
 }
 
 bool TerminalTty::TakeResize() {
@@ -191,10 +323,14 @@ bool TerminalTty::TakeResize() {
 bool TerminalTty::TakeContinue() {
   if (!gContinued) return false;
   gContinued = 0;
-  if (started_) {
-    SetModes(raw_);
-    Write(enter_);
+  if (!started_) return true;
+  // Continued in the background (bg), the terminal still belongs to the shell: the process
+  // stops again, as a job that needs its terminal does, until it is in the foreground.
+  while (!InForeground() && !gTermination && StopBy(SIGTTOU)) {
   }
+  if (gTermination) return true;  // the next look restores and ends
+  SetModes(raw_);
+  Write(enter_);
   return true;
 }
 

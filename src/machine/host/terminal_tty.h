@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,22 +28,27 @@ class TerminalTty {
 
   // Saves the terminal's modes, switches input to raw bytes (Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q
   // become keys) without discarding what was typed ahead, installs the signal handlers and
-  // writes `enter`. `restore` is what every way out writes before the modes go back.
-  void Start(std::string_view enter, std::string_view restore);
+  // writes `enter`. `restore` is what every way out writes before the modes go back. False,
+  // with nothing changed, when the terminal's modes cannot be read.
+  bool Start(std::string_view enter, std::string_view restore);
   // Writes the restore sequence, puts the saved modes back and removes the handlers.
   void Stop();
   bool started() const { return started_; }
 
-  // Writes all of `bytes` in as few system calls as the terminal allows (usually one).
+  // Writes all of `bytes` in as few system calls as the terminal allows (usually one); stops
+  // early when a termination signal has come.
   void Write(std::string_view bytes);
   // Waits up to `timeoutMs` (negative: without limit) for input and appends what arrived.
-  // Returns early, with nothing, when a signal arrives. A hung-up terminal counts as SIGHUP.
+  // Returns early, with nothing, when a signal arrives or one is recorded and not yet acted on.
+  // A hung-up terminal counts as SIGHUP.
   void Read(int timeoutMs, std::string& out);
   TerminalSize Size() const;
 
   // A termination signal recorded since the last look: restores the terminal and ends the
-  // process by that signal. Does nothing otherwise.
-  void ActOnTermination();
+  // process by that signal. A stop signal (SIGTSTP, SIGTTIN, SIGTTOU): restores the terminal
+  // and stops the process by it; once continued, TakeContinue answers true. Does nothing
+  // otherwise.
+  void ActOnSignals();
   // The size changed since the last look.
   bool TakeResize();
   // The process was stopped and continued (the terminal's modes may have been changed): raw
@@ -50,10 +56,16 @@ class TerminalTty {
   bool TakeContinue();
 
  private:
+  void Restore();
+  void Suspend(int signal);
+  void WriteBytes(std::string_view bytes, bool restoring);
+
   bool started_ = false;
   termios saved_{};
   termios raw_{};
   std::string enter_;
+  std::unique_ptr<char[]> crashStack_;
+  stack_t savedStack_{};
 };
 
 }  // namespace drk

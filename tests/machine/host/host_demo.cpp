@@ -5,9 +5,19 @@
 //   host_demo LOG            draw, report, end at 'q'
 //   host_demo LOG usage      only the calls of a usage run: the text, then the cursor shown
 //   host_demo LOG throw      draw, then end by an exception nobody catches
+//   host_demo LOG overflow   draw, then end by a stack overflow
+//   host_demo LOG job ...    run as a job of a shell: in a process group of its own, in the
+//                            foreground, under a parent that waits (so that stop signals
+//                            stop it); the rest of the arguments as above
 //   host_demo LOG idle SECS  poll like the main loop (key test and mouse state each turn) for
 //                            SECS seconds, then log the turns and the processor time used
+//   host_demo LOG held SECS  once a button is pressed, wait for its release like the quit
+//                            does (mouse state alone) for at most SECS seconds, then log the
+//                            calls and the processor time used
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -85,11 +95,72 @@ int Idle(drk::Machine& machine, FILE* log, double seconds) {
   return 0;
 }
 
+// The wait for a button's release at the quit: a loop on the mouse state alone.
+int Held(drk::Machine& machine, FILE* log, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  drk::Screen screen(machine.video());
+  DrawScreen(screen);
+  drk::MouseDriver& mouse = machine.mouse();
+  mouse.Reset();
+  std::fprintf(log, "ready\n");
+  std::fflush(log);
+  while (mouse.State().buttons == 0) machine.keyboard().KeyWaiting();
+  std::fprintf(log, "pressed\n");
+  std::fflush(log);
+  const long cpuStart = CpuMicroseconds();
+  const Clock::time_point start = Clock::now();
+  long calls = 0;
+  while (std::chrono::duration<double>(Clock::now() - start).count() < seconds &&
+         mouse.State().buttons != 0) {
+    ++calls;
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu = (CpuMicroseconds() - cpuStart) / 1e6;
+  std::fprintf(log, "held calls %ld seconds %.3f cpu_percent %.2f\n", calls, wall,
+               100.0 * cpu / wall);
+  return 0;
+}
+
+// Never ends by itself: each call takes another kilobyte of stack.
+int Overflow(int depth) {
+  volatile char pad[1024];
+  pad[0] = static_cast<char>(depth);
+  if (depth < 0) return 0;
+  return Overflow(depth + 1) + pad[0];
+}
+
+// Forks the job; the parent, like a shell, waits for its end (not for its stops) and ends the
+// same way. Returns in the job.
+void RunAsJob() {
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    signal(SIGTTOU, SIG_DFL);
+    return;
+  }
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0) {
+  }
+  if (WIFSIGNALED(status)) {
+    signal(WTERMSIG(status), SIG_DFL);
+    raise(WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[2], "job") == 0) {
+    RunAsJob();
+    for (int i = 2; i < argc; ++i) argv[i] = argv[i + 1];
+    --argc;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: host_demo LOG [idle SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: host_demo LOG [job] [usage | throw | overflow | idle SECS | held SECS]\n");
     return 2;
   }
   FILE* log = std::fopen(argv[1], "w");
@@ -105,12 +176,19 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[2], "idle") == 0) {
       return Idle(machine, log, std::atof(argv[3]));
     }
+    if (argc >= 4 && std::strcmp(argv[2], "held") == 0) {
+      return Held(machine, log, std::atof(argv[3]));
+    }
     drk::Screen screen(machine.video());
     DrawScreen(screen);
     screen.SetCursorPosition(12, 9);
     if (argc >= 3 && std::strcmp(argv[2], "throw") == 0) {
       machine.keyboard().KeyWaiting();  // shows the screen
       throw std::runtime_error("nobody catches this");
+    }
+    if (argc >= 3 && std::strcmp(argv[2], "overflow") == 0) {
+      machine.keyboard().KeyWaiting();
+      return Overflow(0);
     }
     drk::MouseDriver& mouse = machine.mouse();
     const bool hasMouse = mouse.VectorSegment() != 0 && mouse.Reset() == 0xFFFF;

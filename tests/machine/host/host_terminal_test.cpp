@@ -155,6 +155,29 @@ TEST(HostTerminal, KeysAndClicksArriveAsBiosPairsAndCells) {
   ExpectRestored(session);
 }
 
+// A loop on the mouse state alone (the wait for a button's release) sleeps between the calls
+// while the button stays down; calling flat out would take a whole core.
+TEST(HostTerminal, HeldButtonLeavesTheProcessorIdle) {
+  PtySession session(kXterm, {"held", "1"});
+  ASSERT_TRUE(session.WaitForLog("ready"));
+  session.Send("\x1b[<0;10;5M");
+  ASSERT_TRUE(session.WaitForLog("pressed"));
+  ASSERT_TRUE(session.WaitForLog("held calls")) << session.Log();
+  double cpuPercent = 100;
+  const std::string log = session.Log();
+  std::sscanf(log.c_str() + log.find("cpu_percent"), "cpu_percent %lf", &cpuPercent);
+  EXPECT_LT(cpuPercent, 20) << log;
+  session.WaitExit();
+
+  // The release ends the wait without waiting out its limit.
+  PtySession released(kXterm, {"held", "30"});
+  ASSERT_TRUE(released.WaitForLog("ready"));
+  released.Send("\x1b[<0;10;5M");
+  ASSERT_TRUE(released.WaitForLog("pressed"));
+  released.Send("\x1b[<0;10;5m");
+  EXPECT_TRUE(released.WaitForLog("held calls")) << released.Log();
+}
+
 TEST(HostTerminal, ResizeShowsANoticeWhenTooSmallAndRepaintsAtOnce) {
   PtySession session(kXterm, {});
   ASSERT_TRUE(session.WaitForRow(4, "Black on grey"));
@@ -166,8 +189,17 @@ TEST(HostTerminal, ResizeShowsANoticeWhenTooSmallAndRepaintsAtOnce) {
   EXPECT_EQ(session.Colours(0, 2), "15/4");
 }
 
+// The state letter of a process in /proc (R, S, T for stopped, ...).
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind(')');
+  return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
 TEST(HostTerminal, SignalsAndCrashesRestoreTheTerminal) {
-  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                     SIGPROF, SIGPWR, SIGSEGV, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP}) {
     PtySession session(kXterm, {});
     ASSERT_TRUE(session.WaitForRow(4, "Black on grey"));
     kill(session.pid(), signal);
@@ -177,12 +209,65 @@ TEST(HostTerminal, SignalsAndCrashesRestoreTheTerminal) {
   }
 }
 
-TEST(HostTerminal, UncaughtExceptionRestoresTheTerminal) {
-  PtySession session(kXterm, {"throw"});
+// A signal the user's shell left ignored (nohup, trap '') stays ignored.
+TEST(HostTerminal, InheritedIgnoredSignalsStayIgnored) {
+  test::TempDir dir;
+  const std::string log = (dir.path() / "log.txt").string();
+  test::PtySession session(
+      kXterm, {"/bin/sh", "-c", "trap '' HUP USR1 TSTP; exec \"$0\" \"$@\"", DRK_HOST_DEMO, log});
+  ASSERT_TRUE(session.WaitForRow(4, "Black on grey"));
+  for (int signal : {SIGHUP, SIGUSR1, SIGTSTP}) kill(session.pid(), signal);
+  usleep(200 * 1000);
+  session.Pump(10);
+  EXPECT_TRUE(session.altScreen);
+  session.Send("q");
   const int status = session.WaitExit();
-  EXPECT_NE(session.raw().find("\x1b[?1049h"), std::string::npos) << "the screen was shown";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ExpectRestored(session);
+}
+
+// A stop from outside (kill -TSTP, or a background read or write) gives the shell its terminal
+// back as it was; when continued, raw mode and the screen come back.
+TEST(HostTerminal, StopSignalsRestoreTheTerminalUntilContinued) {
+  for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    PtySession session(kXterm, {"job"});
+    ASSERT_TRUE(session.WaitForLog("ready mouse 1"));
+    ASSERT_TRUE(session.WaitForRow(4, "Black on grey"));
+    const pid_t job = session.ForegroundGroup();
+    ASSERT_NE(job, session.pid());
+    kill(job, signal);
+    EXPECT_TRUE(session.WaitFor([&] { return ProcessState(job) == 'T'; })) << signal;
+    session.Pump(50);
+    ExpectRestored(session);
+
+    kill(job, SIGCONT);
+    EXPECT_TRUE(session.WaitForRow(4, "Black on grey")) << signal;
+    EXPECT_TRUE(session.altScreen);
+    EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_MOVE);
+    EXPECT_EQ(session.Colours(0, 2), "15/4");
+    session.Send("\x1b[A");  // no line editing: the key arrives without Enter
+    EXPECT_TRUE(session.WaitForLog("key 00 48")) << signal << "\n" << session.Log();
+    session.Send("q");
+    const int status = session.WaitExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << ": " << status;
+    ExpectRestored(session);
+  }
+}
+
+// Crashes restore the terminal, a stack overflow too (its handler has a stack of its own).
+TEST(HostTerminal, UncaughtExceptionAndStackOverflowRestoreTheTerminal) {
+  const struct {
+    const char* mode;
+    int signal;
+  } crashes[] = {{"throw", SIGABRT}, {"overflow", SIGSEGV}};
+  for (const auto& crash : crashes) {
+    PtySession session(kXterm, {crash.mode});
+    const int status = session.WaitExit();
+    EXPECT_NE(session.raw().find("\x1b[?1049h"), std::string::npos) << "the screen was shown";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == crash.signal)
+        << crash.mode << ": " << status;
+    ExpectRestored(session);
+  }
 }
 
 TEST(HostTerminal, UsageRunSendsNoControlSequence) {

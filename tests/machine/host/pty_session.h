@@ -156,6 +156,8 @@ class PtySession {
   bool cursorVisible = true;
   int mouseMode = 0;
   pid_t pid() const { return pid_; }
+  // The process group the terminal's input goes to.
+  pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
 
  private:
   static constexpr int kRows = 25;

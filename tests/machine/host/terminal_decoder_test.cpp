@@ -120,6 +120,32 @@ TEST(TerminalDecoder, SequencesGiveBiosPairsAndMouseEvents) {
        "1",
        "00:78"},
       {"alt+up ESC ESC [A", "\x1B\x1B[A", "00:48"},
+      {"alt+up ESC ESC O A", "\x1B\x1BOA", "00:48"},
+      {"esc before an sgr mouse report", "\x1B\x1B[<35;3;4M", "1B:01 motion 0 @2,3"},
+      {"esc before an x10 mouse report", "\x1B\x1B[M #%", "1B:01 press 1 @2,4"},
+      {"esc esc", "\x1B\x1B", "1B:01 1B:01"},
+      {"alt+O then a control key", "\x1BO\x01", "00:18 01:1E"},
+      {"alt+O then a space", "\x1BO ", "00:18 20:39"},
+      {"alt+O alone", "\x1BO", "00:18"},
+      {"alt+P alone", "\x1BP", "00:19"},
+      {"alt+X alone", "\x1BX", "00:2D"},
+      {"OSC ended by BEL dropped",
+       "\x1B]11;rgb:0000/0000/0000\x07"
+       "a",
+       "61:1E"},
+      {"OSC ended by ST dropped",
+       "\x1B]0;title\x1B\\"
+       "a",
+       "61:1E"},
+      {"DCS dropped",
+       "\x1BP1$r0m\x1B\\"
+       "b",
+       "62:30"},
+      {"APC dropped", "\x1B_Gi=1;OK\x1B\\", ""},
+      {"PM dropped", "\x1B^note\x1B\\", ""},
+      {"SOS dropped", "\x1BXabc\x1B\\", ""},
+      {"string broken off by a key", "\x1B]11;rgb\x1B[A", "00:48"},
+      {"unfinished string dropped", "\x1B]11;rgb:00", ""},
       {"CSI u ctrl+c", "\x1B[99;5u", "03:2E"},
       {"modifyOtherKeys alt+r", "\x1B[27;3;114~", "00:13"},
       {"u umlaut in UTF-8", "\xC3\xBC", "81:00"},
@@ -181,8 +207,29 @@ TEST(TerminalDecoder, EscFollowedWithinTheLimitIsASequence) {
   EXPECT_EQ(Describe(events), "1B:01 5B:1A 42:30");
 }
 
+// An Esc alone in one read, then a read that starts with a sequence, within the Esc's wait:
+// the Esc is a key of its own, whatever the sequence.
+TEST(TerminalDecoder, EscThenASequenceInTheNextReadIsTheEscKey) {
+  const Case cases[] = {
+      {"mouse motion", "\x1B[<35;5;5M", "1B:01 motion 0 @4,4"},
+      {"mouse press", "\x1B[<0;5;5M", "1B:01 press 1 @4,4"},
+      {"x10 mouse press", "\x1B[M %%", "1B:01 press 1 @4,4"},
+      {"arrow", "\x1B[A", "1B:01 00:48"},
+      {"esc", "\x1B", "1B:01 1B:01"},
+  };
+  for (const Case& c : cases) {
+    TerminalDecoder decoder(true);
+    std::vector<InputEvent> events;
+    decoder.Feed("\x1B", 1000, events);
+    decoder.Tick(1010, events);
+    decoder.Feed(c.bytes, 1010, events);
+    decoder.Tick(1010 + TerminalDecoder::kEscTimeoutMs, events);
+    EXPECT_EQ(Describe(events), c.events) << c.name;
+  }
+}
+
 TEST(TerminalDecoder, SequencesSplitAcrossReadsJoin) {
-  const std::string sequences = "\x1B[15~\x1B[<0;10;5M\xE2\x95\x94\x1BOA\x1B[1;5C";
+  const std::string sequences = "\x1B[15~\x1B[<0;10;5M\xE2\x95\x94\x1BOA\x1B]0;t\x07\x1B[1;5C";
   for (size_t cut = 1; cut < sequences.size(); ++cut) {
     TerminalDecoder decoder(true);
     std::vector<InputEvent> events;
