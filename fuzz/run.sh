@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-fuzz/ (warnings are errors, as in every build), then runs the viewer engine's target
 # for SECONDS seconds (default 30).
-# Usage: fuzz/run.sh [SECONDS]
+# Usage: fuzz/run.sh [SECONDS]; FUZZ_SEED=N repeats a run exactly (0, the default, is random).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
@@ -13,5 +13,5 @@ cmake --build build-fuzz --target browse_fuzz
 corpus=build-fuzz/corpus/browse
 mkdir -p "$corpus"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build-fuzz/fuzz/browse_fuzz -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  build-fuzz/fuzz/browse_fuzz "-seed=${FUZZ_SEED:-0}" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
   -print_final_stats=1 "$corpus"

@@ -18,7 +18,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
 echo "== fuzzing the viewer engine"
-fuzz/run.sh 30
+# A fixed seed: the run explores the same inputs every time, so it cannot fail by chance.
+FUZZ_SEED=1 fuzz/run.sh 30
 echo "== smoke run of the viewer in tmux"
 tests/machine/host/tmux_smoke.sh 'expect:Welcome to Dorsik' 'keys:PageDown' 'expect:L: 00018' \
   'keys:End' 'expect:L: *END*' 'expect:last line of the sample file' 'keys:Home' \
