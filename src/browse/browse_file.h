@@ -52,7 +52,7 @@ class BrowseEngine {
   ViewCursor Cursor(ViewBuffer& buffer) {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
-  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_); }
+  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_, lineEnds_); }
 
   Machine& machine_;
   Screen& screen_;
@@ -63,6 +63,7 @@ class BrowseEngine {
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
+  LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file at its open
 };
 
 }  // namespace drk
