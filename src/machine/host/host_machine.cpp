@@ -36,30 +36,6 @@ constexpr size_t kKeyBufferSize = 32;
 
 constexpr size_t kColourPage = (kColorSegment - kMonoSegment) * 16u;
 
-std::string_view Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool Utf8Locale() {
-  std::string_view locale = Environment("LC_ALL");
-  if (locale.empty()) locale = Environment("LC_CTYPE");
-  if (locale.empty()) locale = Environment("LANG");
-  std::string lower(locale);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
-// Terminals that report mouse events in the xterm way, by the name TERM gives them.
-bool TerminalReportsMouse(std::string_view term) {
-  static constexpr std::string_view kFamilies[] = {
-      "xterm", "screen", "tmux",    "rxvt",  "vte",    "gnome", "konsole", "alacritty", "kitty",
-      "foot",  "st-",    "wezterm", "putty", "mintty", "iterm", "contour", "ghostty"};
-  if (term == "st") return true;
-  return std::any_of(std::begin(kFamilies), std::end(kFamilies),
-                     [&](std::string_view family) { return term.starts_with(family); });
-}
-
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
@@ -68,19 +44,10 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 // so that a usage or version run never touches it.
 class HostTerminal {
  public:
-  HostTerminal() : caps_(CapsOf(term_)), decoder_(caps_.utf8), renderer_(caps_) {}
+  explicit HostTerminal(const TerminalEnvironment& environment)
+      : caps_(TerminalCapsFor(environment)), decoder_(caps_.utf8), renderer_(caps_) {}
 
-  // The alternate screen is left as the program last drew it: nothing more is drawn there.
   ~HostTerminal() { tty_.Stop(); }
-
-  static TerminalCaps CapsOf(std::string_view term) {
-    const std::string_view colour = Environment("COLORTERM");
-    TerminalCaps caps;
-    caps.truecolor = colour == "truecolor" || colour == "24bit";
-    caps.utf8 = Utf8Locale();
-    caps.cursorShapes = term != "linux";
-    return caps;
-  }
 
   void Start() {
     if (tty_.started()) {
@@ -90,7 +57,10 @@ class HostTerminal {
     if (!TerminalTty::Available()) {
       throw TerminalUnavailable("standard input and output must be a terminal");
     }
-    mousePresent_ = TerminalReportsMouse(term_);
+    if (!caps_.fullScreen) {
+      throw TerminalUnavailable("this terminal (TERM=dumb) cannot show a full screen");
+    }
+    mousePresent_ = caps_.mouse;
     std::string enter = "\x1b[?1049h\x1b[?7l";
     std::string restore;
     if (mousePresent_) {
@@ -99,7 +69,11 @@ class HostTerminal {
     }
     restore += "\x1b[0m\x1b(B";
     if (caps_.cursorShapes) restore += "\x1b[0 q";
-    restore += "\x1b[?25h\x1b[?7h\x1b[?1049l";
+    // Every way out leaves the last screen cleared, in the terminal's own colours, with the
+    // cursor at the top left, before it leaves the alternate screen: a terminal without one
+    // (the Linux console, GNU screen and tmux with it switched off) is then left clear, and
+    // the shell's prompt does not land inside the old frame.
+    restore += "\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
     if (!tty_.Start(enter, restore)) {
       throw TerminalUnavailable("standard input and output must be a terminal");
     }
@@ -112,7 +86,12 @@ class HostTerminal {
 
   // Draws what changed in video memory (with the mouse pointer over it) on the terminal.
   void Present() {
-    if (tty_.TakeResize()) size_ = tty_.Size();
+    // Every resize repaints everything, even to the size last seen: a quick shrink and grow
+    // (a window dragged) has moved the terminal's lines meanwhile.
+    if (tty_.TakeResize()) {
+      size_ = tty_.Size();
+      renderer_.Invalidate();
+    }
     if (tty_.TakeContinue()) renderer_.Invalidate();
     ScreenFrame frame =
         FrameFromVideo(std::span<const uint8_t>(memory_).subspan(kColourPage), cursor_);
@@ -148,14 +127,32 @@ class HostTerminal {
     bool news = false;
     for (const InputEvent& event : events) {
       if (const KeyPair* key = std::get_if<KeyPair>(&event)) {
-        if (keys_.size() < kKeyBufferSize) keys_.push_back(*key);
-        news = true;
+        news = TakeKey(*key) || news;
       } else if (mousePresent_) {
-        mouse_.Apply(std::get<MouseEvent>(event));
-        news = news || std::get<MouseEvent>(event).kind != MouseEvent::Kind::kMotion;
+        news = TakeMouse(std::get<MouseEvent>(event)) || news;
       }
     }
     return news;
+  }
+
+  // While the notice of a too small terminal shows, a key would act on a screen nobody can
+  // see: it is dropped, except Esc, which ends the run.
+  bool TakeKey(const KeyPair& key) {
+    if (!ShowsScreen(size_)) {
+      if (key.character == 0x1B) throw RunEndedAtTerminal();
+      return false;
+    }
+    if (keys_.size() < kKeyBufferSize) keys_.push_back(key);
+    return true;
+  }
+
+  // A report points at a terminal cell; the screen's cell may lie a row further down. While
+  // the notice shows, nothing is pressed.
+  bool TakeMouse(MouseEvent event) {
+    event.row = static_cast<uint16_t>(ScreenRowOf(event.row, size_));
+    if (!ShowsScreen(size_)) event = {MouseEvent::Kind::kRelease, 0, event.col, event.row};
+    mouse_.Apply(event);
+    return event.kind != MouseEvent::Kind::kMotion;
   }
 
   bool KeyWaiting() {
@@ -228,7 +225,6 @@ class HostTerminal {
   // (before that, drawing it anywhere would be a guess).
   bool PointerShown() const { return mousePresent_ && showCount_ == 0 && mouse_.located(); }
 
-  std::string term_{Environment("TERM")};
   TerminalCaps caps_;
   TerminalTty tty_;
   TerminalDecoder decoder_;
@@ -345,14 +341,15 @@ class HostMouse : public MouseDriver {
 }  // namespace
 
 struct HostMachine::Devices {
+  explicit Devices(const TerminalEnvironment& environment) : terminal(environment) {}
   HostTerminal terminal;
   HostVideo video{terminal};
   HostKeyboard keyboard{terminal};
   HostMouse mouse{terminal};
 };
 
-HostMachine::HostMachine(std::string commandTail)
-    : dos_(std::move(commandTail)), devices_(std::make_unique<Devices>()) {}
+HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment)
+    : dos_(std::move(commandTail)), devices_(std::make_unique<Devices>(environment)) {}
 HostMachine::~HostMachine() = default;
 
 VideoBios& HostMachine::video() {

@@ -68,6 +68,16 @@ void Report(drk::Screen& screen, FILE* log, int row, const char* text) {
   screen.PrintAt(text, row, 9, 0x0E);
 }
 
+// The terminal's environment, read once as program entry does.
+drk::TerminalEnvironment ReadTerminalEnvironment() {
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  return {variable("TERM"), variable("COLORTERM"), variable("LC_ALL"), variable("LC_CTYPE"),
+          variable("LANG"), variable("STY"),       variable("TMUX")};
+}
+
 long CpuMicroseconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -166,7 +176,7 @@ int main(int argc, char** argv) {
   FILE* log = std::fopen(argv[1], "w");
   if (!log) return 2;
   try {
-    drk::HostMachine machine("");
+    drk::HostMachine machine("", ReadTerminalEnvironment());
     if (argc >= 3 && std::strcmp(argv[2], "usage") == 0) {
       static constexpr uint8_t kText[] = {'u', 's', 'a', 'g', 'e', '\r', '\n'};
       machine.dos().Write(1, kText);
@@ -223,6 +233,8 @@ int main(int argc, char** argv) {
     std::fprintf(log, "done\n");
   } catch (const drk::TerminalUnavailable& e) {
     std::fprintf(stderr, "host_demo: %s\n", e.what());
+  } catch (const drk::RunEndedAtTerminal&) {
+    std::fprintf(log, "ended at the terminal\n");
   }
   std::fclose(log);
   return 0;

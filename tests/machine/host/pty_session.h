@@ -2,6 +2,7 @@
 // end-to-end harness of the host terminal and of the viewer.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -19,8 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "machine/cp437.h"
 
 namespace drk::test {
@@ -30,27 +29,35 @@ struct Env {
   const char* value;
 };
 
-// A program running in a real pseudo-terminal of 80 x 25 whose output drives a real terminal
-// emulator (libvterm). The emulator's screen starts with "MAIN SCREEN" on its first row: what
-// the user had on the terminal before the program started.
+// The terminal a session runs in.
+struct Terminal {
+  int rows = 25;
+  int cols = 80;
+  bool altScreen = true;  // false: like the Linux console, one screen only
+};
+
+// A program running in a real pseudo-terminal (80 x 25 unless said otherwise) whose output
+// drives a real terminal emulator (libvterm). The emulator's screen starts with "MAIN SCREEN"
+// on its first row: what the user had on the terminal before the program started.
 class PtySession {
  public:
   // `argv` is the program and its arguments; `env` is set on top of the test's environment,
-  // without COLORTERM.
-  PtySession(std::vector<Env> env, std::vector<std::string> argv) {
-    term_ = vterm_new(kRows, kCols);
+  // without COLORTERM, STY and TMUX (the test may itself run inside screen or tmux).
+  PtySession(std::vector<Env> env, std::vector<std::string> argv, Terminal terminal = {})
+      : rows_(terminal.rows), cols_(terminal.cols) {
+    term_ = vterm_new(rows_, cols_);
     vterm_set_utf8(term_, 1);
     screen_ = vterm_obtain_screen(term_);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, terminal.altScreen ? 1 : 0);
     callbacks_.settermprop = &PtySession::OnTermProp;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
     Feed("MAIN SCREEN\r\n");
 
-    winsize size{kRows, kCols, 0, 0};
+    winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(cols_), 0, 0};
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
-      unsetenv("COLORTERM");
+      for (const char* name : {"COLORTERM", "STY", "TMUX"}) unsetenv(name);
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       for (const Env& e : env) setenv(e.name, e.value, 1);
@@ -114,10 +121,13 @@ class PtySession {
   }
 
   void Resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
     ioctl(master_, TIOCSWINSZ, &size);
     vterm_set_size(term_, rows, cols);
   }
+  int rows() const { return rows_; }
 
   const std::string& raw() const { return raw_; }
   // Output straight into the emulator, as if another program wrote it.
@@ -131,11 +141,23 @@ class PtySession {
   char32_t Glyph(int row, int col) const { return Cell(row, col).chars[0]; }
   std::string Row(int row) const {
     std::string text;
-    for (int col = 0; col < kCols; ++col) {
+    for (int col = 0; col < cols_; ++col) {
       const char32_t c = Glyph(row, col);
       AppendUtf8(text, c ? c : U' ');
     }
     return text;
+  }
+  // Every row of the screen, one line each.
+  std::string Picture() const {
+    std::string text;
+    for (int row = 0; row < rows_; ++row) text += Row(row) + "\n";
+    return text;
+  }
+  // Where the emulator's cursor is, as "row,col" (0-based).
+  std::string CursorAt() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(term_), &pos);
+    return std::to_string(pos.row) + "," + std::to_string(pos.col);
   }
   // A cell's colours as "fg/bg": palette indexes, or rrggbb in 24-bit colour.
   std::string Colours(int row, int col) const {
@@ -160,9 +182,6 @@ class PtySession {
   pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
 
  private:
-  static constexpr int kRows = 25;
-  static constexpr int kCols = 80;
-
   void Feed(std::string_view bytes) { vterm_input_write(term_, bytes.data(), bytes.size()); }
 
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
@@ -173,6 +192,8 @@ class PtySession {
     return 1;
   }
 
+  int rows_;
+  int cols_;
   VTerm* term_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
