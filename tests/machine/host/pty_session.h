@@ -153,12 +153,6 @@ class PtySession {
     for (int row = 0; row < rows_; ++row) text += Row(row) + "\n";
     return text;
   }
-  // Where the emulator's cursor is, as "row,col" (0-based).
-  std::string CursorAt() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(term_), &pos);
-    return std::to_string(pos.row) + "," + std::to_string(pos.col);
-  }
   // A cell's colours as "fg/bg": palette indexes, or rrggbb in 24-bit colour.
   std::string Colours(int row, int col) const {
     const VTermScreenCell cell = Cell(row, col);
@@ -213,8 +207,8 @@ inline void ExpectRestored(PtySession& session) {
   EXPECT_TRUE(session.cursorVisible);
   EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_NONE);
   EXPECT_NE(session.Row(0).find("MAIN SCREEN"), std::string::npos) << session.Row(0);
-  session.Emulate("\x1b[24;79HXYZ");
-  EXPECT_EQ(session.Glyph(24, 0), U'Z');
+  session.Emulate("\x1b[" + std::to_string(session.rows() - 1) + ";79HXYZ");
+  EXPECT_EQ(session.Glyph(session.rows() - 1, 0), U'Z');
 }
 
 }  // namespace drk::test
