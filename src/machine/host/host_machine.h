@@ -7,7 +7,7 @@
 #include <string>
 
 #include "machine/machine.h"
-#include "machine/posix_dos.h"
+#include "machine/host/posix_dos.h"
 
 namespace drk {
 
