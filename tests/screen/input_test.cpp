@@ -209,10 +209,10 @@ TEST_F(InputFixture, WaitKeyOrClickDiscardsTypeAhead) {
 TEST_F(InputFixture, WaitKeyOrClickReportsAFreshSingleButtonPress) {
   InitMouse(true);
   machine.pointer().current = {1, 9 * 8, 9 * 8};  // held at the call, over cell (10, 10)
-  machine.LaterMouse(1, 11, 11);  // still held, moved
-  machine.LaterMouse(0, 12, 12);  // released
-  machine.LaterMouse(3, 2, 2);    // two together
-  machine.LaterMouse(2, 4, 6);    // the left let go: the right alone
+  machine.LaterMouse(1, 11, 11);                  // still held, moved
+  machine.LaterMouse(0, 12, 12);                  // released
+  machine.LaterMouse(3, 2, 2);                    // two together
+  machine.LaterMouse(2, 4, 6);                    // the left let go: the right alone
   const KeyOrClick got = input.WaitKeyOrClick();
   EXPECT_EQ(got.key, kRightClick);
   EXPECT_EQ(got.row, 4);

@@ -29,7 +29,7 @@ class ScriptExhausted : public std::runtime_error {
 
 // How the BIOS and the hardware of one adapter kind answer the detection calls.
 struct AdapterProfile {
-  uint8_t crtPortLow = 0xD4;        // 0040:0063h; B4h is the monochrome controller
+  uint8_t crtPortLow = 0xD4;           // 0040:0063h; B4h is the monochrome controller
   bool herculesStatusChanges = false;  // port 3BAh bit 7 changes between readings
   DisplayCombination displayCombination{0x1A, 0x08};
   EgaInfo ega{0, 0x10, 0, 0};
@@ -87,9 +87,9 @@ class ScriptedVideo : public VideoBios {
 
   // --- what the test reads
   std::array<uint8_t, kVideoRegionSize> memory{};  // from B000:0000
-  int portReads = 0;         // readings of the two status ports
-  int biosDetectionCalls = 0;  // calls of 12h and 1A00h
-  int retraceWaits = 0;      // accesses made with interrupts disabled
+  int portReads = 0;                               // readings of the two status ports
+  int biosDetectionCalls = 0;                      // calls of 12h and 1A00h
+  int retraceWaits = 0;                            // accesses made with interrupts disabled
   bool interruptsEnabled = true;
 
   // Page 0 of the screen segment (B000h on the monochrome controller, B800h otherwise): the
