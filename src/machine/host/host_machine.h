@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "machine/host/posix_dos.h"
 #include "machine/machine.h"
-#include "machine/posix_dos.h"
 
 namespace drk {
 
