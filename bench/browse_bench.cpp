@@ -29,7 +29,7 @@ double Seconds(Clock::time_point since) {
 
 struct Viewer {
   explicit Viewer(std::string file) : name(std::move(file)) {
-    machine.idlePollLimit = 1 << 30;  // every call looks at the keyboard, which stays empty
+    machine.idleTurnLimit = 1 << 30;  // every call begins a turn at the keyboard, which stays empty
     state.TextAttr = 0x17;
     state.TopRow = 4;
     state.LeftCol = 2;

@@ -94,10 +94,7 @@ void BrowseEngine::KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer) {
       Draw(view);
     }
     key = 0;
-    if (keyboard.KeyWaiting()) {
-      const KeyPair pair = keyboard.ReadKey();
-      key = pair.character != 0 ? int16_t{pair.character} : static_cast<int16_t>(-pair.scan);
-    }
+    if (keyboard.KeyWaiting()) key = KeyCodeFor(keyboard.ReadKey());
     if (action != BrowseModal) return;
   }
 }

@@ -12,23 +12,10 @@
 #include "dosfile/dosfile.h"
 #include "machine/machine.h"
 #include "screen/input.h"
+#include "screen/keys.h"
 #include "screen/video.h"
 
 namespace drk {
-
-// Key codes of the keys the engine acts on itself.
-inline constexpr int16_t kKeyEsc = 27;
-inline constexpr int16_t kKeyHome = -71;
-inline constexpr int16_t kKeyUp = -72;
-inline constexpr int16_t kKeyPgUp = -73;
-inline constexpr int16_t kKeyGreyMinus = -74;
-inline constexpr int16_t kKeyLeft = -75;
-inline constexpr int16_t kKeyPad5 = -76;
-inline constexpr int16_t kKeyRight = -77;
-inline constexpr int16_t kKeyGreyPlus = -78;
-inline constexpr int16_t kKeyEnd = -79;
-inline constexpr int16_t kKeyDown = -80;
-inline constexpr int16_t kKeyPgDn = -81;
 
 class BrowseEngine {
  public:

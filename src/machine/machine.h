@@ -190,8 +190,13 @@ class KeyboardBios {
 // ---------------------------------------------------------------------------------------------
 // Mouse driver (int 33h)
 
+// The button bits of BX.
+inline constexpr uint16_t kLeftButton = 1;
+inline constexpr uint16_t kRightButton = 2;
+inline constexpr uint16_t kMiddleButton = 4;
+
 struct MouseReport {  // 03h
-  uint16_t buttons = 0;  // BX: bit 0 left, bit 1 right, bit 2 middle
+  uint16_t buttons = 0;  // BX: kLeftButton, kRightButton, kMiddleButton
   uint16_t x = 0;        // CX, driver units
   uint16_t y = 0;        // DX, driver units
 };

@@ -4,14 +4,7 @@ namespace drk {
 
 namespace {
 
-constexpr uint16_t kButtonBits = 0x07;
-
-// A KeyCode from the keyboard BIOS pair: the character, or the scan code negated for an
-// extended key.
-int16_t KeyCodeFor(KeyPair key) {
-  if (key.character != 0) return key.character;
-  return static_cast<int16_t>(-key.scan);
-}
+constexpr uint16_t kButtonBits = kLeftButton | kRightButton | kMiddleButton;
 
 }  // namespace
 
@@ -33,17 +26,14 @@ void Input::MouseHide() {
   if (mousePresent_ != 0) machine_.mouse().HidePointer();
 }
 
-void Input::GetMouseState(int& col, int& row, int& buttons) {
-  if (mousePresent_ == 0) {
-    col = 0;
-    row = 0;
-    buttons = 0;
-    return;
-  }
+MouseState Input::GetMouseState() {
+  MouseState state;
+  if (mousePresent_ == 0) return state;
   UpdateMouseCellSize();
   const MouseReport report = machine_.mouse().State();
-  buttons = report.buttons & kButtonBits;
-  ToCell(report, row, col);
+  state.buttons = report.buttons & kButtonBits;
+  ToCell(report, state.row, state.col);
+  return state;
 }
 
 void Input::WaitMouseRelease() {
@@ -87,33 +77,33 @@ void Input::UpdateMouseCellSize() {
   mouseCellHeight_ = tallText ? 7 : 8;
 }
 
-int16_t Input::WaitKeyOrClick(int& row, int& col) {
+KeyOrClick Input::WaitKeyOrClick() {
   KeyboardBios& keyboard = machine_.keyboard();
   while (keyboard.KeyWaiting()) keyboard.ReadKey();
   UpdateMouseCellSize();
-  if (mousePresent_ == 0) return KeyCodeFor(keyboard.ReadKey());
+  if (mousePresent_ == 0) return {KeyCodeFor(keyboard.ReadKey())};
 
   MouseDriver& mouse = machine_.mouse();
   while (mouse.State().buttons != 0) {
   }
   for (;;) {
-    if (keyboard.KeyWaiting()) return KeyCodeFor(keyboard.ReadKey());
+    if (keyboard.KeyWaiting()) return {KeyCodeFor(keyboard.ReadKey())};
     const MouseReport report = mouse.State();
-    int16_t click = 0;
+    KeyOrClick click;
     switch (report.buttons) {
-      case 1:
-        click = kLeftClick;
+      case kLeftButton:
+        click.key = kLeftClick;
         break;
-      case 2:
-        click = kRightClick;
+      case kRightButton:
+        click.key = kRightClick;
         break;
-      case 4:
-        click = kMiddleClick;
+      case kMiddleButton:
+        click.key = kMiddleClick;
         break;
       default:
         continue;  // no button, or several together
     }
-    ToCell(report, row, col);
+    ToCell(report, click.row, click.col);
     return click;
   }
 }

@@ -5,14 +5,25 @@
 #include <cstdint>
 
 #include "machine/machine.h"
+#include "screen/keys.h"
 #include "screen/video.h"
 
 namespace drk {
 
-// Click codes: the mouse part of a KeyCode.
-inline constexpr int16_t kLeftClick = 1000;
-inline constexpr int16_t kRightClick = 1001;
-inline constexpr int16_t kMiddleClick = 1002;
+// The pointer's cell (1-based) and the button bits (kLeftButton, ...); all 0 without a driver.
+struct MouseState {
+  int row = 0;
+  int col = 0;
+  int buttons = 0;
+};
+
+// What a wait for a key or a click gave: the KeyCode, and for a click the clicked cell (1-based;
+// both 0 for a key).
+struct KeyOrClick {
+  KeyCode key = 0;
+  int row = 0;
+  int col = 0;
+};
 
 class Input {
  public:
@@ -24,13 +35,13 @@ class Input {
   void MouseInit(int16_t& present);
   void MouseShow();
   void MouseHide();
-  // The pointer's cell (1-based, column first) and the button bits; all 0 without a driver.
-  void GetMouseState(int& col, int& row, int& buttons);
+  MouseState GetMouseState();
   void WaitMouseRelease();
   void SetMousePointer(int foreground, int background);
   void UpdateMouseCellSize();
-  // Waits for a key or a single-button click; a click also gives its cell (row first).
-  int16_t WaitKeyOrClick(int& row, int& col);
+  // Waits for a key or a single-button click. Keys typed before the call are dropped, and a
+  // button held at the call counts only once it has been released and pressed again.
+  KeyOrClick WaitKeyOrClick();
 
   uint8_t MousePresent() const { return mousePresent_; }
   uint8_t MouseCellWidth() const { return mouseCellWidth_; }

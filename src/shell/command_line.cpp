@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/texts.h"
+#include "screen/text_rules.h"
 
 namespace drk {
 namespace {
@@ -107,11 +107,7 @@ ViewerArguments ParseViewerTail(std::string_view tail) {
 
   ViewerArguments args;
   args.fileName = fields[1];
-  args.title = fields[2];
-  if (args.title.size() > 78) {
-    args.title.resize(77);
-    args.title += kRightArrow;
-  }
+  args.title = CutWithArrow(fields[2], 78);
   const size_t firstNonBlank = fields[2].find_first_not_of(' ');
   if (firstNonBlank != std::string::npos &&
       UpperCase(std::string_view(fields[2]).substr(firstNonBlank)).starts_with("MONO")) {

@@ -3,20 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "screen/main_layout.h"
+#include "screen/text_rules.h"
 #include "screen/window.h"
-#include "shell/texts.h"
 
 namespace drk {
-namespace {
-
-constexpr Palette kColorPalette = {0x13, 0x70, 0x4F, 0x30, 0x1F, 0x47, 0x17, 0x6E, 0x60, 0x06};
-constexpr Palette kMonoPalette = {0x07, 0x70, 0x7F, 0x70, 0x0F, 0x70, 0x07, 0x0F, 0x07, 0x70};
-
-}  // namespace
-
-Palette LoadPalette(std::string_view colorScheme) {
-  return colorScheme == "MONO" ? kMonoPalette : kColorPalette;
-}
 
 int TitleColumn(int length) {
   // nearbyint rounds in the default mode: to the nearest, halves to even.
@@ -40,12 +31,7 @@ std::string StampTime(const FileStampRecord& stamp) {
 }
 
 std::string StampSize(const FileStampRecord& stamp) {
-  std::string digits = std::to_string(stamp.size);
-  if (digits.size() > 6) {
-    digits.resize(5);
-    digits += kRightArrow;
-  }
-  return digits;
+  return CutWithArrow(std::to_string(stamp.size), 6);
 }
 
 std::string CounterText(int32_t value) {
@@ -59,26 +45,19 @@ std::string CounterText(int32_t value) {
 void PaintMainScreen(Screen& screen, const Palette& palette, const MainScreenTexts& texts) {
   const int attr = palette[0];
   ClearWindow(screen, 1, 1, 25, 80, attr);
-  DrawBox(screen, 1, 1, 21, 80, 2, attr);
-  screen.PrintAt(std::string(1, '\xCC') + std::string(78, '\xCD') + '\xB9', 3, 1, attr);
-  screen.PrintAt(texts.title, 2, TitleColumn(static_cast<int>(texts.title.size())), attr);
-  screen.PrintAt(std::string(80, '\xC4'), 22, 1, attr);
+  DrawBox(screen, kFrameTopRow, kFrameLeftCol, kFrameBottomRow, kFrameRightCol, 2, attr);
+  screen.PrintAt(std::string(1, '\xCC') + std::string(78, '\xCD') + '\xB9', kTitleLineRow,
+                 kFrameLeftCol, attr);
+  screen.PrintAt(texts.title, kTitleRow, TitleColumn(static_cast<int>(texts.title.size())), attr);
+  screen.PrintAt(std::string(80, '\xC4'), kRuleRow, 1, attr);
 
-  std::string name = UpperCase(texts.fileName);
-  if (name.size() > 36) {
-    name.resize(35);
-    name += kRightArrow;
-  }
-  screen.PrintAt(name, 23, 1, attr);
-  screen.PrintAt(texts.stampSize, 23, 38, attr);
-  screen.PrintAt(texts.stampDate, 23, 45, attr);
-  screen.PrintAt(texts.stampTime, 23, texts.stampTime.size() == 6 ? 55 : 56, attr);
-  screen.PrintAt("Esc-Exit", 25, 1, attr);
-  screen.PrintAt("F1-Help", 25, 22, attr);
-  screen.PrintAt("F3-Search", 25, 44, attr);
-  screen.PrintAt("F5-About Dorsik", 25, 66, attr);
-  screen.PrintAt("L: ", 23, 63, attr);
-  screen.PrintAt("C: ", 23, 73, attr);
+  screen.PrintAt(CutWithArrow(UpperCase(texts.fileName), 36), kFileLineRow, 1, attr);
+  screen.PrintAt(texts.stampSize, kFileLineRow, 38, attr);
+  screen.PrintAt(texts.stampDate, kFileLineRow, 45, attr);
+  screen.PrintAt(texts.stampTime, kFileLineRow, texts.stampTime.size() == 6 ? 55 : 56, attr);
+  screen.PrintAt(MainKeyLine(), kKeyLineRow, 1, attr);
+  screen.PrintAt("L: ", kFileLineRow, kLineCaptionCol, attr);
+  screen.PrintAt("C: ", kFileLineRow, kColumnCaptionCol, attr);
 }
 
 }  // namespace drk

@@ -1,22 +1,16 @@
-// The main screen: the two colour schemes with their palette, the texts of the file line, and
-// the painting of the frame, title, file information, counter captions and key labels.
+// The main screen: the texts of the file line and the painting of the frame, title, file
+// information, counter captions and key labels.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "dosfile/dosfile.h"
+#include "screen/palette.h"
 #include "screen/video.h"
 
 namespace drk {
-
-// Ten attribute slots that every screen draws with, loaded once for the colour scheme.
-using Palette = std::array<uint16_t, 10>;
-
-// "MONO" loads the monochrome set; anything else the colour set.
-Palette LoadPalette(std::string_view colorScheme);
 
 // The column at which a title of `length` characters starts on row 2: 40 - L/2 - 1, taken to
 // the nearest whole number with halves going to the even neighbour, with no lower bound.

@@ -7,14 +7,13 @@
 #include "browse/browse_file.h"
 #include "dosfile/dosfile.h"
 #include "screen/input.h"
+#include "screen/keys.h"
+#include "screen/main_layout.h"
+#include "screen/palette.h"
 #include "shell/main_screen.h"
 
 namespace drk {
 namespace {
-
-constexpr int kLeftButton = 1;
-constexpr int16_t kKeyTab = 9;
-constexpr int16_t kKeyShiftTab = -15;
 
 // The horizontal scroll is a 16-bit signed field: Tab and the right corners stop at its
 // largest value instead of wrapping to a negative scroll.
@@ -44,10 +43,10 @@ class Viewer {
   void StartUp() {
     palette_ = LoadPalette(args_.colorScheme);
     state_.TextAttr = palette_[6];
-    state_.TopRow = 4;
-    state_.LeftCol = 2;
-    state_.BottomRow = 20;
-    state_.RightCol = 79;
+    state_.TopRow = kWindowTopRow;
+    state_.LeftCol = kWindowLeftCol;
+    state_.BottomRow = kWindowBottomRow;
+    state_.RightCol = kWindowRightCol;
     state_.TabWidth = 8;
     state_.TabCol = 0;
 
@@ -86,9 +85,9 @@ class Viewer {
                               : "File Cannot Be Opened For Viewing");
       return false;
     }
-    screen_.PrintAt(CounterText(state_.LineNo), 23, 66, palette_[0]);
-    screen_.PrintAt(CounterText(state_.ColOffset), 23, 76, palette_[0]);
-    input_.GetMouseState(mouseCol_, mouseRow_, mouseButtons_);
+    screen_.PrintAt(CounterText(state_.LineNo), kFileLineRow, kLineCounterCol, palette_[0]);
+    screen_.PrintAt(CounterText(state_.ColOffset), kFileLineRow, kColumnCounterCol, palette_[0]);
+    mouse_ = input_.GetMouseState();
 
     ApplyMouseRules();
     ApplyKeyRules();
@@ -105,17 +104,20 @@ class Viewer {
 
   // The mouse rules, in the order of their numbers; a button held repeats its rule each turn.
   void ApplyMouseRules() {
-    if (mouseButtons_ != kLeftButton) return;
-    const int row = mouseRow_;
-    const int col = mouseCol_;
-    if (row == 25 && col >= 1 && col <= 8) action_ = BrowseQuit;  // "Esc-Exit"
-    if (col == 1 && row >= 4 && row <= 20) key_ = kKeyLeft;
-    if (col == 80 && row >= 4 && row <= 20) key_ = kKeyRight;
-    if (row == 3 && col >= 2 && col <= 79) key_ = kKeyUp;
-    if (row == 21 && col >= 2 && col <= 79) key_ = kKeyDown;
-    if ((row == 21 || row == 3) && (col == 80 || col == 1)) {  // the four corners
-      key_ = row == 21 ? kKeyDown : kKeyUp;
-      state_.ColOffset = BoundColOffset(state_.ColOffset + (col == 80 ? 1 : -1));
+    if (mouse_.buttons != kLeftButton) return;
+    const int row = mouse_.row;
+    const int col = mouse_.col;
+    const bool besideWindow = row >= kWindowTopRow && row <= kWindowBottomRow;
+    const bool acrossWindow = col >= kWindowLeftCol && col <= kWindowRightCol;
+    if (OnLabel(kExitLabel, row, col)) action_ = BrowseQuit;
+    if (col == kFrameLeftCol && besideWindow) key_ = kKeyLeft;
+    if (col == kFrameRightCol && besideWindow) key_ = kKeyRight;
+    if (row == kTitleLineRow && acrossWindow) key_ = kKeyUp;
+    if (row == kFrameBottomRow && acrossWindow) key_ = kKeyDown;
+    if ((row == kFrameBottomRow || row == kTitleLineRow) &&
+        (col == kFrameRightCol || col == kFrameLeftCol)) {  // the four corners
+      key_ = row == kFrameBottomRow ? kKeyDown : kKeyUp;
+      state_.ColOffset = BoundColOffset(state_.ColOffset + (col == kFrameRightCol ? 1 : -1));
       action_ = BrowseRedraw;
     }
   }
@@ -134,11 +136,9 @@ class Viewer {
 
   // The error exit: the message on row 24 until a key or click, then a clear screen.
   void ShowMessageAndLeave(const std::string& message) {
-    screen_.PrintAt(message + " - Press Any Key To Continue...", 24, 1, palette_[4]);
-    int row = 0;
-    int col = 0;
-    input_.WaitKeyOrClick(row, col);
-    screen_.PrintAt(std::string(60, ' '), 24, 1, palette_[0]);
+    screen_.PrintAt(message + " - Press Any Key To Continue...", kMessageRow, 1, palette_[4]);
+    input_.WaitKeyOrClick();
+    screen_.PrintAt(std::string(60, ' '), kMessageRow, 1, palette_[0]);
     input_.MouseShow();
     screen_.ClearScreen(-1);
   }
@@ -154,12 +154,10 @@ class Viewer {
   BrowseState state_;
   ViewBuffer buffer_{};
   std::string engineFileName_;
-  int16_t key_ = 0;
+  KeyCode key_ = 0;
   uint16_t action_ = BrowseOpen;
   std::string mouseStatus_;
-  int mouseCol_ = 0;
-  int mouseRow_ = 0;
-  int mouseButtons_ = 0;
+  MouseState mouse_;
 };
 
 }  // namespace

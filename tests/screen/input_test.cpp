@@ -37,14 +37,6 @@ struct InputFixture : ::testing::Test {
     ASSERT_EQ(present, installed ? -1 : 0);
     ASSERT_EQ(input.MousePresent(), installed ? 0xFF : 0);
   }
-
-  // WaitKeyOrClick first empties the keyboard buffer and, with a driver, waits until no button
-  // is down; on the scripted machine the last look of each is a poll that takes one step. These
-  // idle steps make the input queued after them arrive while the call waits for it.
-  void UntilTheCallWaits() {
-    machine.Later({});
-    if (input.MousePresent() != 0) machine.Later({});
-  }
 };
 
 TEST_F(InputFixture, MouseInitResetsOnlyAnInstalledDriver) {
@@ -69,16 +61,15 @@ TEST_F(InputFixture, EveryMouseCallIsHarmlessWithoutADriver) {
   input.MouseShow();
   input.SetMousePointer(-1, -1);
   input.WaitMouseRelease();
-  int col = 9, row = 9, buttons = 9;
-  input.GetMouseState(col, row, buttons);
+  const MouseState state = input.GetMouseState();
 
   EXPECT_EQ(machine.pointer().hides, 0);
   EXPECT_EQ(machine.pointer().shows, 0);
   EXPECT_EQ(machine.pointer().screenMask, 0xFFFF);
   EXPECT_EQ(machine.pointer().cursorMask, 0x7700);
-  EXPECT_EQ(col, 0);
-  EXPECT_EQ(row, 0);
-  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(state.col, 0);
+  EXPECT_EQ(state.row, 0);
+  EXPECT_EQ(state.buttons, 0);
 }
 
 TEST_F(InputFixture, ShowAndHideReachTheDriverOnce) {
@@ -110,11 +101,10 @@ TEST_F(InputFixture, GetMouseStateConvertsDriverUnitsToCells) {
   for (const Case& c : cases) {
     machine.screen().columns = c.columns;
     machine.pointer().current = {c.buttons, c.x, c.y};
-    int col = 0, row = 0, buttons = 0;
-    input.GetMouseState(col, row, buttons);
-    EXPECT_EQ(col, c.col) << "x " << c.x << " at " << int(c.columns) << " columns";
-    EXPECT_EQ(row, c.row) << "y " << c.y;
-    EXPECT_EQ(buttons, c.bits);
+    const MouseState state = input.GetMouseState();
+    EXPECT_EQ(state.col, c.col) << "x " << c.x << " at " << int(c.columns) << " columns";
+    EXPECT_EQ(state.row, c.row) << "y " << c.y;
+    EXPECT_EQ(state.buttons, c.bits);
   }
 }
 
@@ -200,12 +190,11 @@ TEST_F(InputFixture, WaitKeyOrClickReturnsKeyCodes) {
   };
   InitMouse(true);
   for (const Case& c : cases) {
-    UntilTheCallWaits();
     machine.LaterKeyPair(c.key);
-    int row = -1, col = -1;
-    EXPECT_EQ(input.WaitKeyOrClick(row, col), c.code) << c.name;
-    EXPECT_EQ(row, -1) << c.name;
-    EXPECT_EQ(col, -1) << c.name;
+    const KeyOrClick got = input.WaitKeyOrClick();
+    EXPECT_EQ(got.key, c.code) << c.name;
+    EXPECT_EQ(got.row, 0) << c.name;
+    EXPECT_EQ(got.col, 0) << c.name;
   }
 }
 
@@ -213,24 +202,21 @@ TEST_F(InputFixture, WaitKeyOrClickDiscardsTypeAhead) {
   InitMouse(true);
   machine.TypeAhead('x');
   machine.TypeAhead(-59);
-  UntilTheCallWaits();
   machine.LaterKey(27);
-  int row = 0, col = 0;
-  EXPECT_EQ(input.WaitKeyOrClick(row, col), 27);
+  EXPECT_EQ(input.WaitKeyOrClick().key, 27);
 }
 
 TEST_F(InputFixture, WaitKeyOrClickReportsAFreshSingleButtonPress) {
   InitMouse(true);
   machine.pointer().current = {1, 9 * 8, 9 * 8};  // held at the call, over cell (10, 10)
-  UntilTheCallWaits();
-  machine.LaterMouse(1, 11, 11);  // still held, moved
-  machine.LaterMouse(0, 12, 12);  // released
-  machine.LaterMouse(3, 2, 2);    // two together
-  machine.LaterMouse(2, 4, 6);    // the left let go: the right alone
-  int row = 0, col = 0;
-  EXPECT_EQ(input.WaitKeyOrClick(row, col), kRightClick);
-  EXPECT_EQ(row, 4);
-  EXPECT_EQ(col, 6);
+  machine.LaterMouse(1, 11, 11);                  // still held, moved
+  machine.LaterMouse(0, 12, 12);                  // released
+  machine.LaterMouse(3, 2, 2);                    // two together
+  machine.LaterMouse(2, 4, 6);                    // the left let go: the right alone
+  const KeyOrClick got = input.WaitKeyOrClick();
+  EXPECT_EQ(got.key, kRightClick);
+  EXPECT_EQ(got.row, 4);
+  EXPECT_EQ(got.col, 6);
   EXPECT_TRUE(machine.ScriptDone());
 }
 
@@ -242,47 +228,43 @@ TEST_F(InputFixture, WaitKeyOrClickGivesEachButtonItsCode) {
   const Case cases[] = {{1, kLeftClick}, {2, kRightClick}, {4, kMiddleClick}};
   InitMouse(true);
   for (const Case& c : cases) {
-    machine.pointer().current = {};
-    UntilTheCallWaits();
     machine.LaterMouse(c.buttons, 1, 1);
-    int row = 0, col = 0;
-    EXPECT_EQ(input.WaitKeyOrClick(row, col), c.code);
-    EXPECT_EQ(row, 1);
-    EXPECT_EQ(col, 1);
+    machine.LaterMouse(0, 1, 1);  // released before the next call looks
+    const KeyOrClick got = input.WaitKeyOrClick();
+    EXPECT_EQ(got.key, c.code);
+    EXPECT_EQ(got.row, 1);
+    EXPECT_EQ(got.col, 1);
   }
 }
 
 TEST_F(InputFixture, WaitKeyOrClickConvertsAClickIn40Columns) {
   InitMouse(true);
   machine.screen().columns = 40;
-  UntilTheCallWaits();
-  machine.Later({{}, MouseReport{1, 632, 24 * 8}});
-  int row = 0, col = 0;
-  EXPECT_EQ(input.WaitKeyOrClick(row, col), kLeftClick);
-  EXPECT_EQ(row, 25);
-  EXPECT_EQ(col, 40);
+  machine.Later({{}, {MouseReport{1, 632, 24 * 8}}});
+  const KeyOrClick got = input.WaitKeyOrClick();
+  EXPECT_EQ(got.key, kLeftClick);
+  EXPECT_EQ(got.row, 25);
+  EXPECT_EQ(got.col, 40);
 }
 
 TEST_F(InputFixture, WaitKeyOrClickPrefersAKeyToAButtonInTheSamePass) {
   InitMouse(true);
-  UntilTheCallWaits();
-  machine.Later({{KeyPairFor(13)}, MouseReport{1, 80, 80}});
-  int row = -1, col = -1;
-  EXPECT_EQ(input.WaitKeyOrClick(row, col), 13);
-  EXPECT_EQ(row, -1);
-  EXPECT_EQ(col, -1);
+  machine.Later({{KeyPairFor(13)}, {MouseReport{1, 80, 80}}});
+  const KeyOrClick got = input.WaitKeyOrClick();
+  EXPECT_EQ(got.key, 13);
+  EXPECT_EQ(got.row, 0);
+  EXPECT_EQ(got.col, 0);
 }
 
 TEST_F(InputFixture, WaitKeyOrClickWithoutADriverWaitsForAKeyOnly) {
   InitMouse(false);
   machine.TypeAhead('q');
-  UntilTheCallWaits();
   machine.LaterMouse(1, 3, 3);
   machine.LaterKey(-59);
-  int row = -1, col = -1;
-  EXPECT_EQ(input.WaitKeyOrClick(row, col), -59);
-  EXPECT_EQ(row, -1);
-  EXPECT_EQ(col, -1);
+  const KeyOrClick got = input.WaitKeyOrClick();
+  EXPECT_EQ(got.key, -59);
+  EXPECT_EQ(got.row, 0);
+  EXPECT_EQ(got.col, 0);
 }
 
 }  // namespace

@@ -197,8 +197,8 @@ TEST_F(ViewerRun, EscExitLabelEndsTheRunAndClearsTheScreen) {
 TEST_F(ViewerRun, ALaterRuleOfTheSameTurnKeepsTheRunGoing) {
   const std::string file = dir_.Write("notes.txt", NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
-    m.Later({{KeyPairFor(9)}, MouseReport{1, 0, 24 * 8}});  // Tab and a press on "Esc-Exit"
-    m.LaterMouse(0, 25, 1);
+    // Tab and a click (press and release) on "Esc-Exit" in one turn.
+    m.Later({{KeyPairFor(9)}, {MouseReport{1, 0, 24 * 8}, MouseReport{0, 0, 24 * 8}}});
   };
   EXPECT_FALSE(Run(file));
   EXPECT_EQ(ColumnCounter(), "00008");
@@ -234,11 +234,7 @@ TEST_F(ViewerRun, MissingFileShowsTheErrorAndAKeyEndsTheRun) {
   EXPECT_EQ(video.Attr(24, 1), 0x1F);
   EXPECT_EQ(WindowRow(4), std::string(78, ' '));  // the file was never opened
 
-  script_ = [](ScriptedMachine& m) {
-    m.Later({});  // the wait first empties the keyboard buffer
-    m.Later({});  // and waits until no button is held
-    m.LaterKey('x');
-  };
+  script_ = [](ScriptedMachine& m) { m.LaterKey('x'); };
   EXPECT_TRUE(Run(file));
   EXPECT_EQ(machine_->screen().Text(24, 1, 80), std::string(80, ' '));
   EXPECT_EQ(machine_->screen().Attr(24, 1), 0x07);
@@ -258,11 +254,7 @@ TEST_F(ViewerRun, DirectoryNamedAsTheFileSaysSoAndLeaves) {
   const std::string message = "Path Is A Directory, Not A File - Press Any Key To Continue...";
   EXPECT_EQ(machine_->screen().Text(24, 1, static_cast<int>(message.size())), message);
 
-  script_ = [](ScriptedMachine& m) {
-    m.Later({});
-    m.Later({});
-    m.LaterMouse(1, 12, 12);
-  };
+  script_ = [](ScriptedMachine& m) { m.LaterMouse(1, 12, 12); };
   EXPECT_TRUE(Run(folder));
 }
 

@@ -13,22 +13,10 @@
 #include "machine/host/terminal_mouse.h"
 #include "machine/host/terminal_renderer.h"
 #include "machine/host/terminal_tty.h"
+#include "machine/turn_clock.h"
 
 namespace drk {
 namespace {
-
-// The system polls the keyboard and the mouse without pause. The two polling calls (the
-// key-waiting test and the mouse state) share one turn clock: a call that finds nothing new and
-// whose kind was already made in the current turn begins the next turn, and it first waits
-// until this long after the current turn began, unless a key or a button change arrives first.
-// So an idle program sleeps; the main loop, which makes one key-waiting test and one mouse
-// state read per turn, runs 20 turns a second (a button held on the frame therefore scrolls 20
-// lines a second, steadily, however the mouse moves meanwhile); and a loop on the mouse alone,
-// such as a wait for a button's release, makes 20 calls a second. The turn after one whose
-// key-waiting test found a key begins at once: the program is busy with that key, and what it
-// draws for it (the window, then the counters) must reach the screen without a turn's delay.
-constexpr int64_t kTurnMs = 50;
-constexpr int64_t kAnswerAtOnce = INT64_MIN / 2;
 
 // The BIOS keyboard buffer holds 15 keys; this one holds a little more so that a pasted word
 // survives. Keys beyond it are lost, as on a PC.
@@ -158,8 +146,8 @@ class HostTerminal {
   bool KeyWaiting() {
     Start();
     Pump(0);
-    if (keys_.empty()) AwaitTurn(kKeyPoll);
-    BeginTurnPart(kKeyPoll, !keys_.empty());
+    if (keys_.empty()) AwaitTurn(TurnClock::Poll::kKey);
+    turns_.Record(TurnClock::Poll::kKey, TerminalTty::NowMs(), !keys_.empty());
     return !keys_.empty();
   }
 
@@ -193,32 +181,25 @@ class HostTerminal {
     Start();
     Pump(0);
     if (!mousePresent_) return MouseReport{};
-    if (!mouse_.changed()) AwaitTurn(kMousePoll);
-    BeginTurnPart(kMousePoll, false);
+    if (!mouse_.changed()) AwaitTurn(TurnClock::Poll::kMouse);
+    turns_.Record(TurnClock::Poll::kMouse, TerminalTty::NowMs(), false);
     return mouse_.Take();
   }
 
  private:
-  // The polling calls, as bits of the set made in the current turn.
-  enum Poll : uint8_t { kKeyPoll = 1, kMousePoll = 2 };
-
-  // A polling call of a kind already made in this turn ends the turn: it waits until the turn
-  // is over, unless a key or a button change comes first.
-  void AwaitTurn(Poll poll) {
-    if ((turnPolls_ & poll) == 0) return;
-    const int64_t until = turnStart_ + kTurnMs;
-    for (int64_t now = TerminalTty::NowMs(); now < until; now = TerminalTty::NowMs()) {
-      if (Pump(static_cast<int>(until - now))) break;
-    }
-    turnPolls_ = 0;
+  // A poll that begins the next turn first waits at that turn's start.
+  void AwaitTurn(TurnClock::Poll poll) {
+    const std::optional<int64_t> until = turns_.NextTurnWait(poll);
+    if (!until) return;
+    WaitForInput(*until);
+    turns_.BeginTurn();
   }
 
-  // Records the call in the turn; the first call of a turn starts its clock. A key found
-  // makes the next turn begin at once.
-  void BeginTurnPart(Poll poll, bool foundKey) {
-    if (turnPolls_ == 0) turnStart_ = TerminalTty::NowMs();
-    turnPolls_ |= poll;
-    if (foundKey) turnStart_ = kAnswerAtOnce;
+  // The wait at a turn's start: until `untilMs`, or until a key or a button change comes.
+  void WaitForInput(int64_t untilMs) {
+    for (int64_t now = TerminalTty::NowMs(); now < untilMs; now = TerminalTty::NowMs()) {
+      if (Pump(static_cast<int>(untilMs - now))) break;
+    }
   }
 
   // The pointer shows while the driver's counter is 0, once the terminal has said where it is
@@ -233,8 +214,7 @@ class HostTerminal {
   std::array<uint8_t, kVideoRegionSize> memory_{};
   CursorInfo cursor_{6, 7, 0, 0};
   std::deque<KeyPair> keys_;
-  uint8_t turnPolls_ = 0;  // the polling calls made in the current turn
-  int64_t turnStart_ = 0;
+  TurnClock turns_;  // paces the key test and the mouse state, the two polling calls
   bool mousePresent_ = false;
   MouseTracker mouse_;
   int showCount_ = -1;  // a driver starts with the pointer hidden once

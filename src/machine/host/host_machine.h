@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "machine/host/posix_dos.h"
 #include "machine/host/terminal_caps.h"
 #include "machine/machine.h"
-#include "machine/posix_dos.h"
 
 namespace drk {
 

@@ -17,11 +17,6 @@
 
 namespace drk {
 
-// Mouse button bits as the driver reports them (function 03h, BX).
-inline constexpr uint8_t kLeftButton = 1;
-inline constexpr uint8_t kRightButton = 2;
-inline constexpr uint8_t kMiddleButton = 4;
-
 // One mouse report of the terminal, in 0-based cells.
 struct MouseEvent {
   enum class Kind : uint8_t { kPress, kRelease, kMotion };

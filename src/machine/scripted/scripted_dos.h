@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/posix_dos.h"
+#include "machine/host/posix_dos.h"
 
 namespace drk {
 

@@ -156,7 +156,9 @@ void ScriptedVideo::DisableInterrupts() {
   ++retraceWaits;
 }
 
-void ScriptedVideo::EnableInterrupts() { interruptsEnabled = true; }
+void ScriptedVideo::EnableInterrupts() {
+  interruptsEnabled = true;
+}
 
 uint16_t ScriptedVideo::ScreenSegment() const {
   return adapter.crtPortLow == 0xB4 ? kMonoSegment : kColorSegment;
@@ -166,9 +168,13 @@ size_t ScriptedVideo::CellOffset(int row, int col) const {
   return (ScreenSegment() - kMonoSegment) * 16u + (size_t(row - 1) * columns + (col - 1)) * 2;
 }
 
-uint8_t ScriptedVideo::Char(int row, int col) const { return memory[CellOffset(row, col)]; }
+uint8_t ScriptedVideo::Char(int row, int col) const {
+  return memory[CellOffset(row, col)];
+}
 
-uint8_t ScriptedVideo::Attr(int row, int col) const { return memory[CellOffset(row, col) + 1]; }
+uint8_t ScriptedVideo::Attr(int row, int col) const {
+  return memory[CellOffset(row, col) + 1];
+}
 
 std::string ScriptedVideo::Text(int row, int col, int count) const {
   std::string text;
@@ -195,19 +201,11 @@ void ScriptedVideo::Fill(uint8_t character, uint8_t attr) {
 // --- keyboard ---------------------------------------------------------------------------------
 
 bool ScriptedKeyboard::KeyWaiting() {
-  owner_.pointer().readSinceKeyboard = false;
-  if (buffer.empty()) owner_.AdvanceScript();
-  return !buffer.empty();
+  return owner_.PollKey();
 }
 
 KeyPair ScriptedKeyboard::ReadKey() {
-  owner_.pointer().readSinceKeyboard = false;
-  while (buffer.empty()) {
-    owner_.pointer().observed = true;  // a wait for a key does not look at the mouse
-    if (!owner_.AdvanceScript()) {
-      if (owner_.ScriptDone()) throw ScriptExhausted("the program waits for a key");
-    }
-  }
+  owner_.AwaitKey();
   const KeyPair key = buffer.front();
   buffer.pop_front();
   return key;
@@ -215,7 +213,9 @@ KeyPair ScriptedKeyboard::ReadKey() {
 
 // --- mouse ------------------------------------------------------------------------------------
 
-uint16_t ScriptedMouse::VectorSegment() { return installed ? 0xC800 : 0; }
+uint16_t ScriptedMouse::VectorSegment() {
+  return installed ? 0xC800 : 0;
+}
 
 uint16_t ScriptedMouse::Reset() {
   ++resets;
@@ -234,12 +234,7 @@ void ScriptedMouse::HidePointer() {
 }
 
 MouseReport ScriptedMouse::State() {
-  // Only a loop that reads the mouse alone moves the script on from here; a loop that looks at
-  // the keyboard too gets its next step there, so each of its passes takes one step.
-  if (observed && readSinceKeyboard) owner_.AdvanceScript();
-  readSinceKeyboard = true;
-  observed = true;
-  return current;
+  return owner_.PollMouse();
 }
 
 void ScriptedMouse::SetTextPointer(uint16_t screen, uint16_t cursor) {
@@ -252,35 +247,67 @@ void ScriptedMouse::SetTextPointer(uint16_t screen, uint16_t cursor) {
 ScriptedMachine::ScriptedMachine(std::string commandTail)
     : dos_(std::move(commandTail)), keyboard_(*this), mouse_(*this) {}
 
-void ScriptedMachine::TypeAhead(int keyCode) { keyboard_.buffer.push_back(KeyPairFor(keyCode)); }
-
-void ScriptedMachine::Later(InputStep step) { steps_.push_back(std::move(step)); }
-
-void ScriptedMachine::LaterMouse(uint16_t buttons, int row, int col) {
-  Later({{}, MouseReport{buttons, static_cast<uint16_t>((col - 1) * 8),
-                         static_cast<uint16_t>((row - 1) * 8)}});
+void ScriptedMachine::TypeAhead(int keyCode) {
+  keyboard_.buffer.push_back(KeyPairFor(keyCode));
 }
 
-bool ScriptedMachine::AdvanceScript() {
-  // A step waits until the program has seen the mouse state the previous step set (a program
-  // without a driver never looks).
-  const bool mouseSeen = mouse_.observed || !mouse_.installed;
-  if (!steps_.empty() && mouseSeen && keyboard_.buffer.empty()) {
-    InputStep step = std::move(steps_.front());
-    steps_.pop_front();
-    for (const KeyPair& key : step.keys) keyboard_.buffer.push_back(key);
-    if (step.mouse) {
-      mouse_.current = *step.mouse;
-      mouse_.observed = false;
+void ScriptedMachine::Later(InputStep step) {
+  steps_.push_back(std::move(step));
+}
+
+void ScriptedMachine::LaterMouse(uint16_t buttons, int row, int col) {
+  Later({{},
+         {MouseReport{buttons, static_cast<uint16_t>((col - 1) * 8),
+                      static_cast<uint16_t>((row - 1) * 8)}}});
+}
+
+bool ScriptedMachine::PollKey() {
+  if (keyboard_.buffer.empty()) AwaitTurn(TurnClock::Poll::kKey);
+  turns_.Record(TurnClock::Poll::kKey, nowMs_, !keyboard_.buffer.empty());
+  return !keyboard_.buffer.empty();
+}
+
+// Without a driver the state call is never made by the system; it then answers zeros, as the
+// host's does, and takes no part in the turns.
+MouseReport ScriptedMachine::PollMouse() {
+  if (!mouse_.installed) return MouseReport{};
+  if (mouse_.pending.empty()) AwaitTurn(TurnClock::Poll::kMouse);
+  turns_.Record(TurnClock::Poll::kMouse, nowMs_, false);
+  if (!mouse_.pending.empty()) {
+    mouse_.current = mouse_.pending.front();
+    mouse_.pending.pop_front();
+  }
+  return mouse_.current;
+}
+
+void ScriptedMachine::AwaitKey() {
+  while (keyboard_.buffer.empty()) {
+    nowMs_ += TurnClock::kTurnMs;
+    if (!DeliverStep()) throw ScriptExhausted("the program waits for a key");
+  }
+}
+
+void ScriptedMachine::AwaitTurn(TurnClock::Poll poll) {
+  const std::optional<int64_t> until = turns_.NextTurnWait(poll);
+  if (!until) return;
+  if (*until > nowMs_) {
+    nowMs_ = *until;
+    if (!DeliverStep() && ++idleTurns_ > idleTurnLimit) {
+      idleTurns_ = 0;
+      throw ScriptExhausted("the program polls for input the script does not hold");
     }
-    idlePolls_ = 0;
-    return true;
   }
-  if (++idlePolls_ > idlePollLimit) {
-    idlePolls_ = 0;
-    throw ScriptExhausted("the program polls for input the script does not hold");
-  }
-  return false;
+  turns_.BeginTurn();
+}
+
+bool ScriptedMachine::DeliverStep() {
+  if (steps_.empty()) return false;
+  InputStep step = std::move(steps_.front());
+  steps_.pop_front();
+  for (const KeyPair& key : step.keys) keyboard_.buffer.push_back(key);
+  for (const MouseReport& report : step.mouse) mouse_.pending.push_back(report);
+  idleTurns_ = 0;
+  return true;
 }
 
 }  // namespace drk

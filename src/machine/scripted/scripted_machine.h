@@ -2,20 +2,22 @@
 //
 // Video memory and the BIOS data area are plain arrays the test reads and writes; every adapter
 // kind can be configured; keys and mouse reports are queued by the test; DOS works on real files
-// (usually in a temporary directory) with faults the test can inject. A program that polls for
-// input nobody queued gets a ScriptExhausted exception instead of hanging.
+// (usually in a temporary directory) with faults the test can inject. Input is paced by the same
+// turn rule as on the host (machine/turn_clock.h), on a virtual clock: each wait at a turn's
+// start hands out the next queued step. A program that polls for input nobody queued gets a
+// ScriptExhausted exception instead of hanging.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "machine/machine.h"
 #include "machine/scripted/scripted_dos.h"
+#include "machine/turn_clock.h"
 
 namespace drk {
 
@@ -27,7 +29,7 @@ class ScriptExhausted : public std::runtime_error {
 
 // How the BIOS and the hardware of one adapter kind answer the detection calls.
 struct AdapterProfile {
-  uint8_t crtPortLow = 0xD4;        // 0040:0063h; B4h is the monochrome controller
+  uint8_t crtPortLow = 0xD4;           // 0040:0063h; B4h is the monochrome controller
   bool herculesStatusChanges = false;  // port 3BAh bit 7 changes between readings
   DisplayCombination displayCombination{0x1A, 0x08};
   EgaInfo ega{0, 0x10, 0, 0};
@@ -37,13 +39,15 @@ struct AdapterProfile {
 // The profile that makes the detection yield adapter code `code` (1 to 11).
 AdapterProfile AdapterProfileFor(int code);
 
-// One step of input, delivered when the program polls and has consumed everything before it:
-// keys enter the keyboard buffer, a mouse report becomes the driver's state. A loop that looks
-// at the keyboard and then the mouse takes one step per pass; a loop on the mouse alone takes
-// one step per reading.
+// One step of input, handed out in the wait at the start of a turn (or while the program reads
+// a key with none waiting): keys enter the keyboard buffer, a mouse report becomes the driver's
+// state. So the main loop takes one step per turn, except that the turn after a key was found
+// begins at once and takes none; a loop on the mouse alone takes one step per reading.
 struct InputStep {
   std::vector<KeyPair> keys;
-  std::optional<MouseReport> mouse;
+  // Mouse reports, handed out one per state call in order, as a driver hands out button changes
+  // that came together (a press and its release); the last one then stays the driver's state.
+  std::vector<MouseReport> mouse;
 };
 
 // The (character, scan code) pair of a KeyCode: 1 to 255 as a character, a negative value as an
@@ -83,9 +87,9 @@ class ScriptedVideo : public VideoBios {
 
   // --- what the test reads
   std::array<uint8_t, kVideoRegionSize> memory{};  // from B000:0000
-  int portReads = 0;         // readings of the two status ports
-  int biosDetectionCalls = 0;  // calls of 12h and 1A00h
-  int retraceWaits = 0;      // accesses made with interrupts disabled
+  int portReads = 0;                               // readings of the two status ports
+  int biosDetectionCalls = 0;                      // calls of 12h and 1A00h
+  int retraceWaits = 0;                            // accesses made with interrupts disabled
   bool interruptsEnabled = true;
 
   // Page 0 of the screen segment (B000h on the monochrome controller, B800h otherwise): the
@@ -136,8 +140,7 @@ class ScriptedMouse : public MouseDriver {
   int resets = 0;
   uint16_t screenMask = 0xFFFF;
   uint16_t cursorMask = 0x7700;
-  bool observed = true;  // the program has read `current` since it last changed
-  bool readSinceKeyboard = false;  // read since the program last looked at the keyboard
+  std::deque<MouseReport> pending;  // reports of a step not yet handed out
 
  private:
   ScriptedMachine& owner_;
@@ -160,26 +163,35 @@ class ScriptedMachine : public Machine {
 
   // Keys already in the BIOS buffer (typed ahead).
   void TypeAhead(int keyCode);
-  // Input that arrives later, one step per poll that finds nothing new.
+  // Input that arrives later, one step per wait.
   void Later(InputStep step);
-  void LaterKey(int keyCode) { Later({{KeyPairFor(keyCode)}, std::nullopt}); }
-  void LaterKeyPair(KeyPair pair) { Later({{pair}, std::nullopt}); }
+  void LaterKey(int keyCode) { Later({{KeyPairFor(keyCode)}, {}}); }
+  void LaterKeyPair(KeyPair pair) { Later({{pair}, {}}); }
   void LaterMouse(uint16_t buttons, int row, int col);  // 1-based cell, 80-column units
   bool ScriptDone() const { return steps_.empty(); }
-  // How many polls in a row may find nothing before the script counts as exhausted.
-  int idlePollLimit = 20000;
+  // How many turns in a row may begin without a step before the script counts as exhausted.
+  int idleTurnLimit = 20000;
+  // The virtual time in milliseconds: it passes only in waits.
+  int64_t nowMs() const { return nowMs_; }
 
-  // Called by the keyboard and the mouse when a poll finds nothing new: delivers the next
-  // step, or counts an idle poll. Returns whether a step was delivered.
-  bool AdvanceScript();
+  // The two polling calls and the wait for a key, under the turn rule.
+  bool PollKey();
+  MouseReport PollMouse();
+  void AwaitKey();
 
  private:
+  void AwaitTurn(TurnClock::Poll poll);
+  // Hands out the next step; false when the script holds none.
+  bool DeliverStep();
+
   ScriptedDos dos_;
   ScriptedVideo video_;
   ScriptedKeyboard keyboard_;
   ScriptedMouse mouse_;
   std::deque<InputStep> steps_;
-  int idlePolls_ = 0;
+  TurnClock turns_;
+  int64_t nowMs_ = 0;
+  int idleTurns_ = 0;
 };
 
 }  // namespace drk

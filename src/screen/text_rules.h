@@ -1,0 +1,31 @@
+// Small text rules that the screens share.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace drk {
+
+// Character 26, a right arrow: marks a text cut short.
+inline constexpr char kRightArrow = 26;
+
+// The letters a to z as A to Z; every other byte stays as it is.
+inline std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return upper;
+}
+
+// `text` whole when it has at most `width` characters (width 1 or more); otherwise its first
+// width - 1 characters followed by the arrow, so that the result is `width` characters long.
+inline std::string CutWithArrow(std::string_view text, size_t width) {
+  if (text.size() <= width) return std::string(text);
+  std::string cut(text.substr(0, width - 1));
+  cut += kRightArrow;
+  return cut;
+}
+
+}  // namespace drk
