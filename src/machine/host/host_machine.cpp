@@ -120,6 +120,7 @@ class HostTerminal {
         news = TakeMouse(std::get<MouseEvent>(event)) || news;
       }
     }
+    if (news) idleWaits_ = {};
     return news;
   }
 
@@ -191,16 +192,33 @@ class HostTerminal {
   void AwaitTurn(TurnClock::Poll poll) {
     const std::optional<int64_t> until = turns_.NextTurnWait(poll);
     if (!until) return;
-    WaitForInput(*until);
+    WaitForInput(poll, *until);
     turns_.BeginTurn();
   }
 
   // The wait at a turn's start: until `untilMs`, or until a key or a button change comes.
-  void WaitForInput(int64_t untilMs) {
-    for (int64_t now = TerminalTty::NowMs(); now < untilMs; now = TerminalTty::NowMs()) {
-      if (Pump(static_cast<int>(untilMs - now))) break;
+  //
+  // A program whose polls of one kind have begun two turns in a row, each wait running out
+  // with nothing new, polls in a loop with nothing to do. While then no button is held and
+  // nothing is pending, only input, a resize or a signal can change what it does next, and
+  // the end of the turn would wake it for nothing: the wait lasts until one of them comes (an
+  // Esc still settles after its timeout; a resize and a continue are drawn at once). So an
+  // idle viewer does not wake at all, a button held keeps its turns, and a poll that the
+  // program makes once on its way elsewhere (the wait for the buttons' release on the way
+  // out) still ends with its turn.
+  void WaitForInput(TurnClock::Poll poll, int64_t untilMs) {
+    int& idle = idleWaits_[poll == TurnClock::Poll::kKey ? 0 : 1];
+    if (TerminalTty::NowMs() >= untilMs) return;  // a turn that begins at once
+    for (;;) {
+      const int64_t now = TerminalTty::NowMs();
+      const bool quiet = idle >= kIdleWaitsBeforeSleep && Quiet();
+      if (!quiet && now >= untilMs) break;
+      if (Pump(quiet ? -1 : static_cast<int>(untilMs - now))) return;
     }
+    ++idle;
   }
+
+  bool Quiet() const { return keys_.empty() && !mouse_.changed() && mouse_.held() == 0; }
 
   // The pointer shows while the driver's counter is 0, once the terminal has said where it is
   // (before that, drawing it anywhere would be a guess).
@@ -215,6 +233,8 @@ class HostTerminal {
   CursorInfo cursor_{6, 7, 0, 0};
   std::deque<KeyPair> keys_;
   TurnClock turns_;  // paces the key test and the mouse state, the two polling calls
+  static constexpr int kIdleWaitsBeforeSleep = 2;
+  std::array<int, 2> idleWaits_{};  // of key tests and mouse states: waits in vain in a row
   bool mousePresent_ = false;
   MouseTracker mouse_;
   int showCount_ = -1;  // a driver starts with the pointer hidden once

@@ -132,6 +132,23 @@ TEST_F(ViewerE2e, ResizeTo24RowsAndBackWhileViewing) {
   ExpectRestored(session);
 }
 
+// An idle viewer sleeps until input comes, and then answers as before: a resize repaints at
+// once, a lone Esc leaves after its timeout, keys that came in one read all count.
+TEST_F(ViewerE2e, AnIdleViewerWakesForResizeAndEsc) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  session.Send("\x1b[B\x1b[B");  // two Downs in one read
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00003")) << session.Row(22);
+  usleep(300 * 1000);
+  session.Resize(24, 80);
+  EXPECT_TRUE(session.WaitForRow(21, "L: 00003")) << session.Picture();
+  usleep(300 * 1000);
+  session.Send("\x1b");
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectRestored(session);
+}
+
 // On a terminal without an alternate screen the program leaves a clear screen behind for the
 // shell's prompt: the last screen, cleared with the cursor at the top left, is drawn before
 // the alternate screen is left (which puts the cursor back where the shell had it).
@@ -180,7 +197,7 @@ TEST_F(ViewerE2e, CtrlZSuspendsAndFgRepaints) {
   session.Send("\x1b[B");  // Down
   EXPECT_TRUE(session.WaitForRow(22, "L: 00019")) << session.Row(22);
   session.Send("\x1b");
-  EXPECT_TRUE(session.WaitFor([&] { return !session.altScreen; }));
+  EXPECT_TRUE(session.WaitFor([&] { return !session.altScreen; })) << session.Picture();
   session.Send("exit\r");
   session.WaitExit();
 }
