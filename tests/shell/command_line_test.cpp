@@ -35,6 +35,8 @@ TEST_P(TailTest, ModeFieldsTitleAndScheme) {
   EXPECT_EQ(args.colorScheme, c.scheme);
 }
 
+// One case a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tails, TailTest,
     ::testing::Values(
@@ -65,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(77, 'x') + kArrow, "COLOR"},
         TailCase{"/A/" + std::string(78, 'y'), RunMode::kViewer, "A", std::string(78, 'y'),
                  "COLOR"}));
+// clang-format on
 
 TEST(NextToken, LeadingBlanksBelongToTheTokenAndHideDelimiters) {
   int16_t position = 1;
