@@ -21,7 +21,9 @@ struct TailCase {
   std::string scheme = {};
 };
 
-void PrintTo(const TailCase& c, std::ostream* os) { *os << '"' << c.tail << '"'; }
+void PrintTo(const TailCase& c, std::ostream* os) {
+  *os << '"' << c.tail << '"';
+}
 
 class TailTest : public ::testing::TestWithParam<TailCase> {};
 
@@ -136,11 +138,13 @@ TEST(UsageText, HeadLinesFollowTheTail) {
     std::vector<std::string> head;
   };
   const std::vector<Case> cases = {
-      {"", {"DRK.COM Requires A Command Line Argument!",
-            "You Must Begin Your Command Line With A Forward Slash [/]!",
-            "Your Command Line Was:", ""}},
-      {"A.TXT", {"You Must Begin Your Command Line With A Forward Slash [/]!",
-                 "Your Command Line Was:", "A.TXT"}},
+      {"",
+       {"DRK.COM Requires A Command Line Argument!",
+        "You Must Begin Your Command Line With A Forward Slash [/]!",
+        "Your Command Line Was:", ""}},
+      {"A.TXT",
+       {"You Must Begin Your Command Line With A Forward Slash [/]!",
+        "Your Command Line Was:", "A.TXT"}},
       {"/help", {"DRK.COM"}},
       {"/?", {"DRK.COM"}},
       {"/FILE.TXT/h", {}},
@@ -165,8 +169,8 @@ TEST(UsageText, ProgramEntryStripsLeadingBlanksOnly) {
 }
 
 TEST(VersionText, FourLines) {
-  EXPECT_EQ(RunAndCapture("/X/V"), "\r\nDRK.COM - Version 1.2 - 02/19/93\r\n\r\n" +
-                                       std::string(kNoticeLine) + "\r\n");
+  EXPECT_EQ(RunAndCapture("/X/V"),
+            "\r\nDRK.COM - Version 1.2 - 02/19/93\r\n\r\n" + std::string(kNoticeLine) + "\r\n");
   EXPECT_EQ(RunAndCapture("/X/VER"), RunAndCapture("/x/v"));
 }
 

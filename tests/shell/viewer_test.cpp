@@ -190,7 +190,7 @@ TEST_F(ViewerRun, EscExitLabelEndsTheRunAndClearsTheScreen) {
   EXPECT_EQ(machine_->screen().Text(1, 1, 80), std::string(80, ' '));
   EXPECT_EQ(machine_->screen().Attr(12, 40), 0x07);
   EXPECT_EQ(machine_->screen().cursorStart & 0x20, 0);  // visible again
-  EXPECT_EQ(machine_->pointer().pointerLevel, -1);       // hidden again
+  EXPECT_EQ(machine_->pointer().pointerLevel, -1);      // hidden again
   EXPECT_TRUE(machine_->ScriptDone());
 }
 

@@ -156,7 +156,9 @@ void ScriptedVideo::DisableInterrupts() {
   ++retraceWaits;
 }
 
-void ScriptedVideo::EnableInterrupts() { interruptsEnabled = true; }
+void ScriptedVideo::EnableInterrupts() {
+  interruptsEnabled = true;
+}
 
 uint16_t ScriptedVideo::ScreenSegment() const {
   return adapter.crtPortLow == 0xB4 ? kMonoSegment : kColorSegment;
@@ -166,9 +168,13 @@ size_t ScriptedVideo::CellOffset(int row, int col) const {
   return (ScreenSegment() - kMonoSegment) * 16u + (size_t(row - 1) * columns + (col - 1)) * 2;
 }
 
-uint8_t ScriptedVideo::Char(int row, int col) const { return memory[CellOffset(row, col)]; }
+uint8_t ScriptedVideo::Char(int row, int col) const {
+  return memory[CellOffset(row, col)];
+}
 
-uint8_t ScriptedVideo::Attr(int row, int col) const { return memory[CellOffset(row, col) + 1]; }
+uint8_t ScriptedVideo::Attr(int row, int col) const {
+  return memory[CellOffset(row, col) + 1];
+}
 
 std::string ScriptedVideo::Text(int row, int col, int count) const {
   std::string text;
@@ -215,7 +221,9 @@ KeyPair ScriptedKeyboard::ReadKey() {
 
 // --- mouse ------------------------------------------------------------------------------------
 
-uint16_t ScriptedMouse::VectorSegment() { return installed ? 0xC800 : 0; }
+uint16_t ScriptedMouse::VectorSegment() {
+  return installed ? 0xC800 : 0;
+}
 
 uint16_t ScriptedMouse::Reset() {
   ++resets;
@@ -252,13 +260,18 @@ void ScriptedMouse::SetTextPointer(uint16_t screen, uint16_t cursor) {
 ScriptedMachine::ScriptedMachine(std::string commandTail)
     : dos_(std::move(commandTail)), keyboard_(*this), mouse_(*this) {}
 
-void ScriptedMachine::TypeAhead(int keyCode) { keyboard_.buffer.push_back(KeyPairFor(keyCode)); }
+void ScriptedMachine::TypeAhead(int keyCode) {
+  keyboard_.buffer.push_back(KeyPairFor(keyCode));
+}
 
-void ScriptedMachine::Later(InputStep step) { steps_.push_back(std::move(step)); }
+void ScriptedMachine::Later(InputStep step) {
+  steps_.push_back(std::move(step));
+}
 
 void ScriptedMachine::LaterMouse(uint16_t buttons, int row, int col) {
-  Later({{}, MouseReport{buttons, static_cast<uint16_t>((col - 1) * 8),
-                         static_cast<uint16_t>((row - 1) * 8)}});
+  Later({{},
+         MouseReport{buttons, static_cast<uint16_t>((col - 1) * 8),
+                     static_cast<uint16_t>((row - 1) * 8)}});
 }
 
 bool ScriptedMachine::AdvanceScript() {

@@ -27,7 +27,7 @@ class ScriptExhausted : public std::runtime_error {
 
 // How the BIOS and the hardware of one adapter kind answer the detection calls.
 struct AdapterProfile {
-  uint8_t crtPortLow = 0xD4;        // 0040:0063h; B4h is the monochrome controller
+  uint8_t crtPortLow = 0xD4;           // 0040:0063h; B4h is the monochrome controller
   bool herculesStatusChanges = false;  // port 3BAh bit 7 changes between readings
   DisplayCombination displayCombination{0x1A, 0x08};
   EgaInfo ega{0, 0x10, 0, 0};
@@ -83,9 +83,9 @@ class ScriptedVideo : public VideoBios {
 
   // --- what the test reads
   std::array<uint8_t, kVideoRegionSize> memory{};  // from B000:0000
-  int portReads = 0;         // readings of the two status ports
-  int biosDetectionCalls = 0;  // calls of 12h and 1A00h
-  int retraceWaits = 0;      // accesses made with interrupts disabled
+  int portReads = 0;                               // readings of the two status ports
+  int biosDetectionCalls = 0;                      // calls of 12h and 1A00h
+  int retraceWaits = 0;                            // accesses made with interrupts disabled
   bool interruptsEnabled = true;
 
   // Page 0 of the screen segment (B000h on the monochrome controller, B800h otherwise): the
@@ -136,7 +136,7 @@ class ScriptedMouse : public MouseDriver {
   int resets = 0;
   uint16_t screenMask = 0xFFFF;
   uint16_t cursorMask = 0x7700;
-  bool observed = true;  // the program has read `current` since it last changed
+  bool observed = true;            // the program has read `current` since it last changed
   bool readSinceKeyboard = false;  // read since the program last looked at the keyboard
 
  private:
