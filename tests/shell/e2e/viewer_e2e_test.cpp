@@ -76,8 +76,7 @@ TEST_F(ViewerE2e, MissingFileShowsTheDosErrorAndAKeyEnds) {
   PtySession session(kXterm, {DRK_PROGRAM, DosName((dir_.path() / "gone.txt").string())});
   ASSERT_TRUE(session.WaitForRow(23, "File not found - Press Any Key To Continue..."))
       << session.Row(23);
-  EXPECT_NE(session.Row(22).find("0      00-00-00  00:00a"), std::string::npos)
-      << session.Row(22);
+  EXPECT_NE(session.Row(22).find("0      00-00-00  00:00a"), std::string::npos) << session.Row(22);
   session.Send("x");
   const int status = session.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
