@@ -28,7 +28,8 @@ int16_t BoundColOffset(int value) {
 class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
-      : screen_(screen),
+      : dos_(machine.dos()),
+        screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
         engine_(machine, screen, input_, files_),
@@ -88,6 +89,7 @@ class Viewer {
     }
     screen_.PrintAt(CounterText(state_.LineNo), 23, 66, palette_[0]);
     screen_.PrintAt(CounterText(state_.ColOffset), 23, 76, palette_[0]);
+    if (args_.fileName == kStandardInputName && !inputFailureShown_) ShowInputFailure();
     input_.GetMouseState(mouseCol_, mouseRow_, mouseButtons_);
 
     ApplyMouseRules();
@@ -132,6 +134,16 @@ class Viewer {
     }
   }
 
+  // Standard input stopped arriving early (its copy met a full disk): the view keeps what came
+  // before, and row 24 says why, once.
+  void ShowInputFailure() {
+    const uint16_t code = dos_.StandardInputFailure();
+    if (code == 0) return;
+    inputFailureShown_ = true;
+    screen_.PrintAt(files_.DosErrorText(DosErrorNumber(code)) + " - The Rest Of The Input Is Lost",
+                    24, 1, palette_[4]);
+  }
+
   // The error exit: the message on row 24 until a key or click, then a clear screen.
   void ShowMessageAndLeave(const std::string& message) {
     screen_.PrintAt(message + " - Press Any Key To Continue...", 24, 1, palette_[4]);
@@ -143,6 +155,7 @@ class Viewer {
     screen_.ClearScreen(-1);
   }
 
+  Dos& dos_;
   Screen& screen_;
   Input input_;
   DosFiles files_;
@@ -157,6 +170,7 @@ class Viewer {
   int16_t key_ = 0;
   uint16_t action_ = BrowseOpen;
   std::string mouseStatus_;
+  bool inputFailureShown_ = false;
   int mouseCol_ = 0;
   int mouseRow_ = 0;
   int mouseButtons_ = 0;
