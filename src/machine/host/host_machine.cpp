@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/host/pipe_copy.h"
 #include "machine/host/terminal_decoder.h"
 #include "machine/host/terminal_mouse.h"
 #include "machine/host/terminal_renderer.h"
@@ -56,7 +57,8 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 // so that a usage or version run never touches it.
 class HostTerminal {
  public:
-  HostTerminal() : caps_(CapsOf(term_)), decoder_(caps_.utf8), renderer_(caps_) {}
+  explicit HostTerminal(StandardInputCopy& input)
+      : input_(input), caps_(CapsOf(term_)), decoder_(caps_.utf8), renderer_(caps_) {}
 
   // The alternate screen is left as the program last drew it: nothing more is drawn there.
   ~HostTerminal() { tty_.Stop(); }
@@ -75,9 +77,7 @@ class HostTerminal {
       tty_.ActOnSignals();
       return;
     }
-    if (!TerminalTty::Available()) {
-      throw TerminalUnavailable("standard input and output must be a terminal");
-    }
+    if (!TerminalTty::Available()) throw TerminalUnavailable(Unavailable());
     mousePresent_ = TerminalReportsMouse(term_);
     std::string enter = "\x1b[?1049h\x1b[?7l";
     std::string restore;
@@ -88,9 +88,7 @@ class HostTerminal {
     restore += "\x1b[0m\x1b(B";
     if (caps_.cursorShapes) restore += "\x1b[0 q";
     restore += "\x1b[?25h\x1b[?7h\x1b[?1049l";
-    if (!tty_.Start(enter, restore)) {
-      throw TerminalUnavailable("standard input and output must be a terminal");
-    }
+    if (!tty_.Start(enter, restore)) throw TerminalUnavailable(Unavailable());
     size_ = tty_.Size();
     renderer_.Invalidate();
   }
@@ -113,9 +111,10 @@ class HostTerminal {
   }
 
   // Draws what changed, then takes in what the terminal sent, waiting for it up to `timeoutMs`
-  // (0: only what is there, negative: without limit). Returns true when a key or a change of
-  // the buttons came. What the input changed (the pointer) is drawn by the next call, which
-  // comes at once from every loop that waits.
+  // (0: only what is there, negative: without limit). The wait also ends when the pipe that
+  // standard input's copy reads has something, which is copied then. Returns true when a key
+  // or a change of the buttons came. What the input changed (the pointer) is drawn by the next
+  // call, which comes at once from every loop that waits.
   bool Pump(int timeoutMs) {
     Present();
     const int64_t now = TerminalTty::NowMs();
@@ -124,7 +123,7 @@ class HostTerminal {
       timeoutMs = timeoutMs < 0 ? untilEsc : std::min(timeoutMs, untilEsc);
     }
     std::string bytes;
-    tty_.Read(timeoutMs, bytes);
+    if (tty_.Read(timeoutMs, bytes, input_.source())) input_.TakeIn();
     tty_.ActOnSignals();
     if (timeoutMs == 0) {
       while (!bytes.empty() && bytes.size() % 4096 == 0) tty_.Read(0, bytes);
@@ -205,10 +204,17 @@ class HostTerminal {
     }
   }
 
+  // A run that views standard input takes its keys from the controlling terminal instead.
+  const char* Unavailable() const {
+    return input_.begun() ? "standard output and /dev/tty must be a terminal"
+                          : "standard input and output must be a terminal";
+  }
+
   // The pointer shows while the driver's counter is 0, once the terminal has said where it is
   // (before that, drawing it anywhere would be a guess).
   bool PointerShown() const { return mousePresent_ && showCount_ == 0 && mouse_.located(); }
 
+  StandardInputCopy& input_;
   std::string term_{Environment("TERM")};
   TerminalCaps caps_;
   TerminalTty tty_;
@@ -325,6 +331,7 @@ class HostMouse : public MouseDriver {
 }  // namespace
 
 struct HostMachine::Devices {
+  explicit Devices(StandardInputCopy& input) : terminal(input) {}
   HostTerminal terminal;
   HostVideo video{terminal};
   HostKeyboard keyboard{terminal};
@@ -332,7 +339,11 @@ struct HostMachine::Devices {
 };
 
 HostMachine::HostMachine(std::string commandTail)
-    : dos_(std::move(commandTail)), devices_(std::make_unique<Devices>()) {}
+    : dos_(std::move(commandTail)),
+      input_(std::make_unique<StandardInputCopy>()),
+      devices_(std::make_unique<Devices>(*input_)) {
+  dos_.KeepStandardInput(input_.get());
+}
 HostMachine::~HostMachine() = default;
 
 VideoBios& HostMachine::video() {

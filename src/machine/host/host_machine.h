@@ -17,6 +17,8 @@ class TerminalUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class StandardInputCopy;
+
 class HostMachine : public Machine {
  public:
   explicit HostMachine(std::string commandTail);
@@ -29,6 +31,7 @@ class HostMachine : public Machine {
 
  private:
   PosixDos dos_;
+  std::unique_ptr<StandardInputCopy> input_;  // what standard input sends, once a run views it
   struct Devices;
   std::unique_ptr<Devices> devices_;
 };

@@ -35,8 +35,9 @@ struct Env {
 class PtySession {
  public:
   // `argv` is the program and its arguments; `env` is set on top of the test's environment,
-  // without COLORTERM.
-  PtySession(std::vector<Env> env, std::vector<std::string> argv) {
+  // without COLORTERM. A `standardInput` descriptor (not -1) takes the terminal's place on
+  // the program's standard input; the terminal stays its controlling terminal.
+  PtySession(std::vector<Env> env, std::vector<std::string> argv, int standardInput = -1) {
     term_ = vterm_new(kRows, kCols);
     vterm_set_utf8(term_, 1);
     screen_ = vterm_obtain_screen(term_);
@@ -53,6 +54,7 @@ class PtySession {
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       for (const Env& e : env) setenv(e.name, e.value, 1);
+      if (standardInput >= 0) dup2(standardInput, STDIN_FILENO);
       std::vector<char*> args;
       for (std::string& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
