@@ -136,6 +136,15 @@ int End(const std::string& path, int rounds) {
   return 0;
 }
 
+// One End from the first page, nothing else: for runs with a cold page cache.
+int EndOnce(const std::string& path) {
+  Viewer v(path);
+  const auto start = Clock::now();
+  v.Press(kKeyEnd);
+  std::printf("End %.4f s  (LineNo %d)\n", Seconds(start), v.state.LineNo);
+  return 0;
+}
+
 int Rss(const std::string& path) {
   {
     Viewer v(path);
@@ -156,6 +165,7 @@ int main(int argc, char** argv) {
   if (mode == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (mode == "time") return Time(argv[2]);
   if (mode == "rss") return Rss(argv[2]);
+  if (mode == "end-once") return EndOnce(argv[2]);
   if (mode == "end") return End(argv[2], argc > 3 ? std::atoi(argv[3]) : 9);
   std::fprintf(stderr, "usage: drk_bench make FILE BYTES | time FILE | rss FILE\n");
   return 2;

@@ -262,29 +262,22 @@ void ViewCursor::LineDownToEnd() {
   const uint32_t limit = Limit();
   scan(cursor_, limit, FilePosition());
   cursor_ = limit;
+  uint64_t end = FilePosition();
   if (cursor_ < s_.DataEnd) {
-    // The same slides as NextByte's, without their block copies: each next half of the file
-    // is read into whichever half of the buffer holds the older bytes, and the two halves are
-    // put in order once, at the end.
-    uint32_t into = 0;
-    for (;;) {
-      s_.TopPos = static_cast<uint16_t>(s_.TopPos - kHalf);
-      if (s_.UpperHalfPos == 0) s_.UpperHalfPos += kHalf;
-      s_.UpperHalfPos += kHalf;
-      ReadChunk(into, kHalf);
-      const uint32_t got = s_.DataEnd == kEndNotInBuffer ? kHalf : s_.DataEnd - into;
-      scan(into, into + got, s_.UpperHalfPos);
-      if (got < kHalf) break;
-      into ^= kHalf;
+    // The rest of the file a whole buffer at a time, until a read comes back short; then the
+    // buffer is read afresh around the end, as NextByte's slides would have left it.
+    uint32_t got = kSize;
+    while (got == kSize) {
+      ReadAt(end, 0, kSize);
+      got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
+      scan(0, got, end);
+      end += got;
     }
-    if (into == 0) {
-      std::swap_ranges(buf_.data(), buf_.data() + kHalf, buf_.data() + kHalf);
-      s_.DataEnd = static_cast<uint16_t>(s_.DataEnd + kHalf);
-    }
-    cursor_ = s_.DataEnd;
+    s_.UpperHalfPos = kNothingLoaded;
+    cursor_ = Relocate(end);
   }
   AddLines(lines);
-  const bool endsWithLineFeed = FilePosition() == lastStart;
+  const bool endsWithLineFeed = end == lastStart;
   cursor_ = Relocate(lastStart);
   if (endsWithLineFeed) LineUp();
   MarkEnd();

@@ -297,6 +297,9 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
     return Refuse(kAccessDenied, kAccessDenied);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Files are mostly read front to back (End, PgDn, a search): a larger read-ahead. A hint
+  // only; its failure changes nothing.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   if (slot == fds_.end()) slot = fds_.insert(fds_.end(), -1);
   *slot = fd;
