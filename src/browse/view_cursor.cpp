@@ -264,8 +264,8 @@ void ViewCursor::LineDownToEnd() {
   cursor_ = limit;
   uint64_t end = FilePosition();
   if (cursor_ < s_.DataEnd) {
-    // The rest of the file a whole buffer at a time, until a read comes back short; then the
-    // buffer is read afresh around the end, as NextByte's slides would have left it.
+    // The rest of the file a whole buffer at a time, until a read comes back short (a failed
+    // one ends the data where it would have begun).
     uint32_t got = kSize;
     while (got == kSize) {
       ReadAt(end, 0, kSize);
@@ -273,8 +273,14 @@ void ViewCursor::LineDownToEnd() {
       scan(0, got, end);
       end += got;
     }
-    s_.UpperHalfPos = kNothingLoaded;
-    cursor_ = Relocate(end);
+    // Then the buffer as NextByte's slides would have left it: the end in the upper half, or
+    // just past it, the bytes before it in the lower half, and nothing read beyond the end.
+    const uint64_t upper = end & ~uint64_t{kHalf - 1};
+    const auto upTo = static_cast<uint32_t>(end - (upper - kHalf));
+    s_.UpperHalfPos = upper;
+    ReadAt(upper - kHalf, 0, upTo);
+    if (s_.DataEnd == kEndNotInBuffer) s_.DataEnd = static_cast<uint16_t>(upTo);
+    cursor_ = s_.DataEnd;
   }
   AddLines(lines);
   const bool endsWithLineFeed = end == lastStart;
