@@ -2,11 +2,13 @@
 // drives a real terminal emulator (libvterm), and one table of the figures with their ratios.
 // bench/compare.sh builds it with the release binary and runs it.
 //
-//   drk_compare DRK SMALL LARGE [SEARCH_BENCH]
+//   drk_compare DRK SMALL LARGE PAGES [SEARCH_BENCH]
 //
-// SMALL and LARGE are text files (1 MiB and 1 GiB) whose last line holds kMarker; the page
-// cache should hold both. SEARCH_BENCH, when given, is a program that prints the seconds DRK
-// takes from the search key to the last match shown: `SEARCH_BENCH DRK FILE PATTERN`.
+// SMALL and LARGE are text files (1 MiB and 1 GiB) whose last line holds kMarker; PAGES is a
+// file of numbered lines for paging, as logs have them; the page cache should hold all three.
+// SEARCH_BENCH, when given, is a program that prints the seconds DRK takes from the search key
+// to the last match shown: `SEARCH_BENCH DRK FILE PATTERN`.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -243,7 +245,8 @@ double TimeCommand(const std::vector<std::string>& argv, int rounds) {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-      std::freopen("/dev/null", "w", stdout);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
@@ -366,17 +369,19 @@ void Compare(const std::string& what, std::optional<double> ours, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: drk_compare DRK SMALL LARGE [SEARCH_BENCH]\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: drk_compare DRK SMALL LARGE PAGES [SEARCH_BENCH]\n");
     return 2;
   }
   const std::string drk = argv[1];
   const std::string small = argv[2];
   const std::string large = argv[3];
-  const std::string searchBench = argc > 4 ? argv[4] : "";
+  const std::string pages = argv[4];
+  const std::string searchBench = argc > 5 ? argv[5] : "";
 
   std::printf("| Measure | DRK | Peer | Peer's figure | DRK / peer |\n");
   std::printf("| --- | ---: | --- | ---: | ---: |\n");
+  std::fflush(stdout);  // before any fork, so that no child writes the buffer again
 
   const auto drkEnd = TimeEnd(Drk(drk, large), 5);
   Compare("End to \"*END*\", 1 GiB (s)", drkEnd, "`wc -l`", TimeCommand({"wc", "-l", large}, 5),
@@ -393,8 +398,8 @@ int main(int argc, char** argv) {
         "`grep -F -i`, less -i /", "-", "-");
   }
 
-  const auto drkPage = TimePgDn(Drk(drk, small), 60);
-  const auto lessPage = TimePgDn(Less(small), 60);
+  const auto drkPage = TimePgDn(Drk(drk, pages), 60);
+  const auto lessPage = TimePgDn(Less(pages), 60);
   auto pageMs = [](const std::optional<Paging>& p) {
     return p ? std::optional<double>(p->ms) : std::nullopt;
   };

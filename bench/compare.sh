@@ -26,6 +26,12 @@ for size in 1MiB:$((1 << 20)) 1GiB:$((1 << 30)); do
   cat "$file" >/dev/null
 done
 
+# Paging runs over numbered lines, as logs have them.
+pages=build-bench/compare-pages.txt
+[ -f "$pages" ] || seq 20000 |
+  awk '{ printf "%6d  The quick brown fox jumps over the lazy dog, again and again.\n", $1 }' \
+    >"$pages"
+
 # The search row is filled by the search's own benchmark where it has been built:
 #   drk_search_bench DRK FILE PATTERN   prints the seconds to the last match shown
 search_bench=build-bench/bench/drk_search_bench
@@ -35,4 +41,5 @@ small=$PWD/build-bench/compare-1MiB.txt
 large=$PWD/build-bench/compare-1GiB.txt
 echo "DRK against its peers: $(nproc) cores, $(date +%Y-%m-%d), $(wc -l <"$large") lines in 1 GiB"
 echo
-build-bench/bench/drk_compare "$PWD/build-bench/drk" "$small" "$large" $search_bench
+build-bench/bench/drk_compare "$PWD/build-bench/drk" "$small" "$large" "$PWD/$pages" \
+  $search_bench

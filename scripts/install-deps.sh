@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config)
 if [ "${1:-build}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev libvterm-dev tmux)
+  packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev libvterm-dev tmux less)
 fi
 
 missing=()
