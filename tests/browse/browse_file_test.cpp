@@ -204,6 +204,7 @@ TEST_F(BrowseFileTest, AFailedReadEndsTheData) {
   h.Press(kKeyEnd);  // the first slide's read fails: the end is there
   EXPECT_LT(h.state.LineNo, 0);
   EXPECT_LT(h.TopFilePosition(), 32768u + 16384u);
+  EXPECT_EQ(h.Row(16), std::string(78, '\0'));  // nothing after the end, though it reads again
   EXPECT_EQ(h.files.DosErrorFlag(), 0);
   h.Press(kKeyHome);
   EXPECT_EQ(Text(h.Row(0)), "line 1");

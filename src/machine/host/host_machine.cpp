@@ -1,9 +1,13 @@
 #include "machine/host/host_machine.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -24,6 +28,20 @@ namespace {
 constexpr size_t kKeyBufferSize = 32;
 
 constexpr size_t kColourPage = (kColorSegment - kMonoSegment) * 16u;
+
+// Video memory straight from the system: it reads as zeros, and the pages that are never
+// written (most of the 64 KiB: only one text page shows) take no memory.
+struct VideoMemoryRelease {
+  void operator()(uint8_t* memory) const { ::munmap(memory, kVideoRegionSize); }
+};
+using VideoMemoryPages = std::unique_ptr<uint8_t[], VideoMemoryRelease>;
+
+VideoMemoryPages MapVideoMemory() {
+  void* memory =
+      ::mmap(nullptr, kVideoRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  return VideoMemoryPages(static_cast<uint8_t*>(memory));
+}
 
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -93,7 +111,7 @@ class HostTerminal {
     renderer_.Invalidate();
   }
 
-  std::span<uint8_t> Memory() { return memory_; }
+  std::span<uint8_t> Memory() { return {memory_.get(), kVideoRegionSize}; }
   CursorInfo& cursor() { return cursor_; }
 
   // Draws what changed in video memory (with the mouse pointer over it) on the terminal.
@@ -101,13 +119,13 @@ class HostTerminal {
     if (tty_.TakeResize()) size_ = tty_.Size();
     if (tty_.TakeContinue()) renderer_.Invalidate();
     ScreenFrame frame =
-        FrameFromVideo(std::span<const uint8_t>(memory_).subspan(kColourPage), cursor_);
+        FrameFromVideo(std::span<const uint8_t>(Memory()).subspan(kColourPage), cursor_);
     if (PointerShown()) {
       uint16_t& cell = frame.cells[mouse_.row() * kScreenColumns + mouse_.col()];
       cell = static_cast<uint16_t>((cell & screenMask_) ^ cursorMask_);
     }
-    const std::string out = renderer_.Update(frame, size_);
-    if (!out.empty()) tty_.Write(out);
+    renderer_.Update(frame, size_, output_);
+    if (!output_.empty()) tty_.Write(output_);
   }
 
   // Draws what changed, then takes in what the terminal sent, waiting for it up to `timeoutMs`
@@ -122,13 +140,15 @@ class HostTerminal {
       const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
       timeoutMs = timeoutMs < 0 ? untilEsc : std::min(timeoutMs, untilEsc);
     }
-    std::string bytes;
+    std::string& bytes = inputBytes_;
+    bytes.clear();
     if (tty_.Read(timeoutMs, bytes, input_.source())) input_.TakeIn();
     tty_.ActOnSignals();
     if (timeoutMs == 0) {
       while (!bytes.empty() && bytes.size() % 4096 == 0) tty_.Read(0, bytes);
     }
-    std::vector<InputEvent> events;
+    std::vector<InputEvent>& events = events_;
+    events.clear();
     const int64_t after = TerminalTty::NowMs();
     decoder_.Feed(bytes, after, events);
     decoder_.Tick(after, events);
@@ -221,7 +241,11 @@ class HostTerminal {
   TerminalDecoder decoder_;
   TerminalRenderer renderer_;
   TerminalSize size_{kScreenColumns, kScreenRows};
-  std::array<uint8_t, kVideoRegionSize> memory_{};
+  VideoMemoryPages memory_ = MapVideoMemory();
+  // Kept from one call to the next so that drawing and reading allocate nothing once grown.
+  std::string output_;
+  std::string inputBytes_;
+  std::vector<InputEvent> events_;
   CursorInfo cursor_{6, 7, 0, 0};
   std::deque<KeyPair> keys_;
   TurnClock turns_;  // paces the key test and the mouse state, the two polling calls

@@ -13,7 +13,7 @@
 #include <ctime>
 #include <memory>
 
-#include "machine/posix_dos.h"
+#include "machine/host/posix_dos.h"
 
 namespace drk {
 

@@ -305,6 +305,9 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
     return Refuse(kAccessDenied, kAccessDenied);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Files are mostly read front to back (End, PgDn, a search): a larger read-ahead. A hint
+  // only; its failure changes nothing.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return Adopt(fd);
 }
 
@@ -318,6 +321,8 @@ DosReply PosixDos::Adopt(int fd) {
     slot = fds_.insert(fds_.end(), -1);
   }
   *slot = fd;
+  positions_.resize(fds_.size());
+  positions_[slot - fds_.begin()] = 0;
   return {false, static_cast<uint16_t>(kFirstFileHandle + (slot - fds_.begin()))};
 }
 
@@ -370,6 +375,7 @@ DosReply PosixDos::Close(uint16_t handle) {
   if (fd < 0) return Refuse(kInvalidHandle, kInvalidHandle);
   fds_[handle - kFirstFileHandle] = -1;
   while (!fds_.empty() && fds_.back() < 0) fds_.pop_back();
+  positions_.resize(fds_.size());
   if (::close(fd) != 0 && errno != EINTR) return Fail(DosFailureFor(errno));
   return {false, 0};
 }
@@ -377,14 +383,19 @@ DosReply PosixDos::Close(uint16_t handle) {
 DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
   const int fd = HostFd(handle);
   if (fd < 0) return Refuse(kInvalidHandle, kInvalidHandle);
+  int64_t& position = positions_[handle - kFirstFileHandle];
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::read(fd, buffer + done, count - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(DosFailureFor(errno));
+    if (n < 0) {
+      position = kPositionUnknown;
+      return Fail(DosFailureFor(errno));
+    }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  if (position != kPositionUnknown) position += static_cast<int64_t>(done);
   return {false, static_cast<uint16_t>(done)};
 }
 
@@ -395,11 +406,17 @@ DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
     failed = Refuse(kInvalidHandle, kInvalidHandle);
   } else if (method > kSeekFromEnd) {
     failed = Refuse(kInvalidFunction, kInvalidFunction);
+  } else if (method == kSeekFromStart && offset >= 0 &&
+             offset == positions_[handle - kFirstFileHandle]) {
+    // The engine moves the pointer before every read, mostly to where the last read left
+    // it: that costs no call to the host.
+    return {false, 0, static_cast<uint64_t>(offset)};
   } else {
     const int whence = method == kSeekFromStart     ? SEEK_SET
                        : method == kSeekFromCurrent ? SEEK_CUR
                                                     : SEEK_END;
     const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
+    positions_[handle - kFirstFileHandle] = at >= 0 ? at : kPositionUnknown;
     if (at >= 0) return {false, 0, static_cast<uint64_t>(at)};
     failed = Fail(DosFailureFor(errno));
   }

@@ -104,6 +104,9 @@ class PosixDos : public Dos {
   uint16_t extendedError_ = 0;
   std::vector<int> fds_;  // host descriptor of handle kFirstFileHandle + i, -1 when free
   KeptFile* standardInput_ = nullptr;
+  // The host file offset of each descriptor, as far as this object has moved it.
+  static constexpr int64_t kPositionUnknown = -1;
+  std::vector<int64_t> positions_;
 };
 
 }  // namespace drk

@@ -188,7 +188,8 @@ bool TerminalTty::Start(std::string_view enter, std::string_view restore) {
   gContinued = 0;
   gStop = 0;
   gActive = 1;
-  crashStack_ = std::make_unique<char[]>(kCrashStackSize);
+  // Not cleared: its pages take no memory until a crash handler runs on them.
+  crashStack_ = std::make_unique_for_overwrite<char[]>(kCrashStackSize);
   stack_t stack{};
   stack.ss_sp = crashStack_.get();
   stack.ss_size = kCrashStackSize;
