@@ -4,7 +4,7 @@
 # Usage: bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRK_TESTS=OFF -DDRK_BENCH=ON \
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDRK_BENCH=ON \
   >/dev/null
 cmake --build build-bench --target drk_bench >/dev/null
 bench=build-bench/bench/drk_bench

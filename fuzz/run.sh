@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRK_TESTS=OFF -DDRK_FUZZ=ON -DDRK_SANITIZE=ON -DDRK_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DDRK_FUZZ=ON -DDRK_SANITIZE=ON -DDRK_WERROR=ON \
   >/dev/null
 cmake --build build-fuzz --target browse_fuzz
 corpus=build-fuzz/corpus/browse

@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a warnings-as-errors build, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, a short fuzzing run and a smoke run in tmux.
+# Builds and runs every test: the formatting check, a warnings-as-errors build, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a build without the test tools, a short
+# fuzzing run and a smoke run in tmux. Every test tool is required here: none is left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 jobs=$(nproc)
 
+echo "== formatting (clang-format 14)"
+scripts/check-format.sh
+
 echo "== build and test (warnings are errors)"
-cmake -S . -B build -G Ninja -DDRK_WERROR=ON >/dev/null
+cmake -S . -B build -G Ninja -DDRK_WERROR=ON -DDRK_REQUIRE_TEST_TOOLS=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DDRK_WERROR=ON -DDRK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build-asan -G Ninja -DDRK_WERROR=ON -DDRK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DDRK_REQUIRE_TEST_TOOLS=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --no-tests=error
+
+echo "== build without GoogleTest and libvterm"
+tests/install/build_without_test_tools.sh "$jobs"
 
 echo "== fuzzing the viewer engine"
 # A fixed seed: the run explores the same inputs every time, so it cannot fail by chance.

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the viewer and opens it on the sample file that ships with the repository.
+# Builds the viewer (in build-release/, showing the build's progress) and opens it on the sample
+# file that ships with the repository. Arguments are added to the command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRK_TESTS=OFF >/dev/null
-cmake --build build-release --target drk >/dev/null
+if [ ! -f build-release/CMakeCache.txt ]; then
+  echo "Building DRK in build-release/ for the first time; later runs start at once."
+fi
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-release --target drk
 # DOS names use backslashes between directories; the first slash starts the file field.
 exec build-release/drk '/samples\sample.txt' "$@"

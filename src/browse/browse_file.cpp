@@ -99,9 +99,30 @@ void BrowseEngine::KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer) {
   }
 }
 
+// A file may grow while it is viewed (what standard input sends is kept as it arrives). A key
+// that moves forwards takes it as far as it has come: when the buffer holds the end of the data
+// and the file now reaches beyond it, the part of the buffer that holds the end is read again,
+// and a window marked as the end may move on. A file that does not grow costs one seek here.
+void BrowseEngine::TakeInGrowth(ViewCursor& view) {
+  BrowseState& s = record_;
+  if (!open_ || s.DataEnd == kEndNotInBuffer ||
+      (s.UpperHalfPos != 0 && s.DataEnd < kViewHalfSize)) {
+    return;
+  }
+  const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
+  if (end.carry || end.position <= view.FilePositionOf(s.DataEnd)) return;
+  if (s.UpperHalfPos == 0) {
+    view.ReadChunk(0, kViewBufferSize);
+  } else {
+    view.ReadChunk(kViewHalfSize, kViewHalfSize);
+  }
+  view.UnmarkEnd();
+}
+
 void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
   BrowseState& s = record_;
   const int height = WindowHeight(s);
+  if (key == kKeyEnd || key == kKeyDown || key == kKeyPgDn) TakeInGrowth(view);
   switch (key) {
     case kKeyHome:
       view.LoadFileStart();
@@ -157,6 +178,7 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
     while (view.LineUp() != LineStep::StartOfFile && view.FilePosition() > target) {
     }
   } else {
+    TakeInGrowth(view);
     while (view.FilePosition() < target && record_.LineNo >= 0) {
       if (view.LineDown() == LineStep::EndOfData) break;
       if (view.FilePosition() > target) {

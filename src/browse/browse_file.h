@@ -34,6 +34,7 @@ class BrowseEngine {
   bool Open(std::string_view fileName, ViewBuffer& buffer);
   void Close();
   void KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer);
+  void TakeInGrowth(ViewCursor& view);
   void Motion(int16_t key, ViewCursor& view);
   void GoToTarget(ViewBuffer& buffer);
   ViewCursor Cursor(ViewBuffer& buffer) {

@@ -62,8 +62,9 @@ class ViewCursor {
   // start of the file the cursor is 0, LineNo is 1 and StartOfFile is reported.
   LineStep LineUp();
   // What LineDown repeated until the cursor stops moving leaves: the start of the file's last
-  // line that holds a byte, LineNo its number, marked as the end. One pass over the rest of the
-  // file that counts LFs a block at a time.
+  // line that holds a byte, LineNo its number, marked as the end, and the buffer where the
+  // slides would have put it. One pass over the rest of the file, a whole buffer per read,
+  // that counts the LFs of each read at once and looks back from its end for a line start.
   void LineDownToEnd();
 
   void MarkEnd();

@@ -112,8 +112,12 @@ DosFiles::ExtendedErrorReport DosFiles::QueryExtendedError() {
   return {false, extended};
 }
 
+int16_t DosErrorNumber(uint16_t code) {
+  return kDosErrorMap[std::min<uint16_t>(code, 33)];
+}
+
 void DosFiles::RecordDosError(uint16_t code) {
-  dosErrorCode_ = kDosErrorMap[std::min<uint16_t>(code, 33)];
+  dosErrorCode_ = DosErrorNumber(code);
 }
 
 bool DosFiles::PrepareName(std::string_view name) {

@@ -24,6 +24,10 @@ struct FileStampRecord {
   uint16_t attribute = 0;
 };
 
+// The error number of a code handed to the error capture: a DOS error code (0 to 18) or one
+// of the file services' own conditions (19 to 32); larger codes read as 33.
+int16_t DosErrorNumber(uint16_t code);
+
 class DosFiles {
  public:
   explicit DosFiles(Dos& dos);

@@ -66,6 +66,15 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 inline constexpr uint8_t kOpenReadOnly = 0x00;
 inline constexpr uint8_t kOpenReadWriteDenyWrite = 0x22;
 
+// The DOS name of what standard input sends when it is not the console. The host keeps it in
+// a file of its own as it arrives; find-first and open reach that file by this name.
+inline constexpr char kStandardInputName[] = "(STDIN)";
+
+// Bits of the device information word of function 44h, subfunction 00h.
+inline constexpr uint16_t kDeviceConsoleInput = 0x0001;
+inline constexpr uint16_t kDeviceConsoleOutput = 0x0002;
+inline constexpr uint16_t kDeviceIsDevice = 0x0080;
+
 // Methods of function 42h.
 inline constexpr uint8_t kSeekFromStart = 0;
 inline constexpr uint8_t kSeekFromCurrent = 1;
@@ -99,18 +108,25 @@ class Dos {
   virtual DosReply FindFirst(const char* path, uint16_t attributeMask) = 0;
   // 59h with BX = 0: AX, the extended error (32 sharing violation, 33 lock violation).
   virtual uint16_t ExtendedError() = 0;
+  // 44h, subfunction 00h: AX = the device information word of the handle (DX), or the error
+  // code with carry set.
+  virtual DosReply DeviceInformation(uint16_t handle) = 0;
+  // The keeping of standard input under kStandardInputName: 0 while it goes on and once all has
+  // arrived; otherwise the code of the failure that stopped it short, as the file services map
+  // their own conditions (21 for a full disk).
+  virtual uint16_t StandardInputFailure() = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Video BIOS (int 10h), BIOS data area, video memory and status ports
 
-struct VideoModeInfo {  // 0Fh
+struct VideoModeInfo {     // 0Fh
   uint8_t mode = 3;        // AL
   uint8_t columns = 80;    // AH
   uint8_t activePage = 0;  // BH
 };
 
-struct CursorInfo {  // 03h
+struct CursorInfo {       // 03h
   uint8_t startLine = 0;  // CH; bit 5 hides the cursor
   uint8_t endLine = 0;    // CL
   uint8_t row = 0;        // DH, 0-based
@@ -130,8 +146,8 @@ struct DisplayCombination {  // AX = 1A00h; AL = 1Ah when supported
 };
 
 // Offsets in the BIOS data area (segment 0040h).
-inline constexpr uint16_t kBiosPageLength = 0x4C;  // word: page length in bytes
-inline constexpr uint16_t kBiosCrtPort = 0x63;     // byte: low byte of the CRT controller port
+inline constexpr uint16_t kBiosPageLength = 0x4C;    // word: page length in bytes
+inline constexpr uint16_t kBiosCrtPort = 0x63;       // byte: low byte of the CRT controller port
 inline constexpr uint16_t kBiosRowsMinusOne = 0x84;  // byte: rows on screen minus 1
 
 // Text video memory: segment B000h (monochrome) and B800h (colour) of one 64 KiB region.
@@ -147,14 +163,14 @@ class VideoBios {
  public:
   virtual ~VideoBios() = default;
 
-  virtual VideoModeInfo GetVideoMode() = 0;                           // 0Fh
-  virtual void SetCursorShape(uint8_t startLine, uint8_t endLine) = 0;  // 01h
+  virtual VideoModeInfo GetVideoMode() = 0;                                    // 0Fh
+  virtual void SetCursorShape(uint8_t startLine, uint8_t endLine) = 0;         // 01h
   virtual void SetCursorPosition(uint8_t page, uint8_t row, uint8_t col) = 0;  // 02h, 0-based
-  virtual CursorInfo ReadCursor(uint8_t page) = 0;                    // 03h
+  virtual CursorInfo ReadCursor(uint8_t page) = 0;                             // 03h
   // 06h: scroll the rectangle up by `lines` (0 blanks it) with the fill attribute.
-  virtual void ScrollUp(uint8_t lines, uint8_t fillAttr, uint8_t top, uint8_t left,
-                        uint8_t bottom, uint8_t right) = 0;
-  virtual EgaInfo EgaInformation() = 0;                   // 12h, BL = 10h
+  virtual void ScrollUp(uint8_t lines, uint8_t fillAttr, uint8_t top, uint8_t left, uint8_t bottom,
+                        uint8_t right) = 0;
+  virtual EgaInfo EgaInformation() = 0;                     // 12h, BL = 10h
   virtual DisplayCombination ReadDisplayCombination() = 0;  // 1Ah, AL = 00h
 
   virtual uint8_t BiosDataByte(uint16_t offset) = 0;
@@ -195,7 +211,7 @@ inline constexpr uint16_t kLeftButton = 1;
 inline constexpr uint16_t kRightButton = 2;
 inline constexpr uint16_t kMiddleButton = 4;
 
-struct MouseReport {  // 03h
+struct MouseReport {     // 03h
   uint16_t buttons = 0;  // BX: kLeftButton, kRightButton, kMiddleButton
   uint16_t x = 0;        // CX, driver units
   uint16_t y = 0;        // DX, driver units
@@ -206,9 +222,9 @@ class MouseDriver {
   virtual ~MouseDriver() = default;
   // The segment word of the int 33h vector: 0 means no driver, and int 33h must not be called.
   virtual uint16_t VectorSegment() = 0;
-  virtual uint16_t Reset() = 0;  // 00h: AX = FFFFh when a driver answered
-  virtual void ShowPointer() = 0;  // 01h
-  virtual void HidePointer() = 0;  // 02h
+  virtual uint16_t Reset() = 0;     // 00h: AX = FFFFh when a driver answered
+  virtual void ShowPointer() = 0;   // 01h
+  virtual void HidePointer() = 0;   // 02h
   virtual MouseReport State() = 0;  // 03h
   // 0Ah with BX = 0: the cell under the pointer shows as (cell AND screen) XOR cursor.
   virtual void SetTextPointer(uint16_t screenMask, uint16_t cursorMask) = 0;

@@ -69,7 +69,9 @@ uint16_t Screen::ActivePageSegment() {
   return static_cast<uint16_t>(videoSegment_ + page * (pageLength / 16));
 }
 
-int Screen::Columns() { return bios_.GetVideoMode().columns; }
+int Screen::Columns() {
+  return bios_.GetVideoMode().columns;
+}
 
 VideoAddress Screen::CellAddress(int row, int col) {
   if (videoSegment_ == 0) DetectVideoAdapter();
@@ -167,8 +169,7 @@ void Screen::ClearScreen(int /*mode*/) {
   const int columns = Columns();
   int rows = 25;
   if (bios_.EgaInformation().bl != 0x10) rows = bios_.BiosDataByte(kBiosRowsMinusOne) + 1;
-  bios_.ScrollUp(0, 0x07, 0, 0, static_cast<uint8_t>(rows - 1),
-                 static_cast<uint8_t>(columns - 1));
+  bios_.ScrollUp(0, 0x07, 0, 0, static_cast<uint8_t>(rows - 1), static_cast<uint8_t>(columns - 1));
   bios_.SetCursorPosition(0, 0, 0);
 }
 

@@ -15,7 +15,7 @@ void DrawBox(Screen& screen, int topRow, int leftCol, int bottomRow, int rightCo
 // Stores `attr` into every cell of page 0; the characters stay.
 void PaintWindow(Screen& screen, int topRow, int leftCol, int bottomRow, int rightCol, int attr);
 // As PaintWindow, on the active page, with the mouse pointer hidden meanwhile.
-void PaintShadow(Screen& screen, Input& input, int topRow, int leftCol, int bottomRow,
-                 int rightCol, int attr);
+void PaintShadow(Screen& screen, Input& input, int topRow, int leftCol, int bottomRow, int rightCol,
+                 int attr);
 
 }  // namespace drk

@@ -21,7 +21,9 @@ struct TailCase {
   std::string scheme = {};
 };
 
-void PrintTo(const TailCase& c, std::ostream* os) { *os << '"' << c.tail << '"'; }
+void PrintTo(const TailCase& c, std::ostream* os) {
+  *os << '"' << c.tail << '"';
+}
 
 class TailTest : public ::testing::TestWithParam<TailCase> {};
 
@@ -35,6 +37,8 @@ TEST_P(TailTest, ModeFieldsTitleAndScheme) {
   EXPECT_EQ(args.colorScheme, c.scheme);
 }
 
+// One case a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tails, TailTest,
     ::testing::Values(
@@ -64,7 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"/A/" + std::string(100, 'x'), RunMode::kViewer, "A",
                  std::string(77, 'x') + kArrow, "COLOR"},
         TailCase{"/A/" + std::string(78, 'y'), RunMode::kViewer, "A", std::string(78, 'y'),
-                 "COLOR"}));
+                 "COLOR"},
+        // A file field of "-" alone is standard input; a title and MONO work as for a file.
+        TailCase{"/-", RunMode::kViewer, kStandardInputName, "Dorsik", "COLOR"},
+        TailCase{"/- /Build log", RunMode::kViewer, kStandardInputName, "Build log", "COLOR"},
+        TailCase{"/- /MONO", RunMode::kViewer, kStandardInputName, "Dorsik", "MONO"},
+        TailCase{"/-x", RunMode::kViewer, "-x", "Dorsik", "COLOR"},
+        TailCase{"/ -", RunMode::kViewer, " -", "Dorsik", "COLOR"}));
+// clang-format on
+
+TEST(ChooseMode, AnEmptyTailViewsStandardInputUnlessItIsTheConsole) {
+  EXPECT_EQ(ChooseMode("", true), RunMode::kUsage);
+  EXPECT_EQ(ChooseMode("", false), RunMode::kViewer);
+  EXPECT_EQ(ParseViewerTail("").fileName, kStandardInputName);
+  EXPECT_EQ(ParseViewerTail("").title, "Dorsik");
+  // Any other tail means what it means at the console.
+  EXPECT_EQ(ChooseMode("A.TXT", false), RunMode::kUsage);
+  EXPECT_EQ(ChooseMode("/X/V", false), RunMode::kVersion);
+}
 
 TEST(NextToken, LeadingBlanksBelongToTheTokenAndHideDelimiters) {
   int16_t position = 1;
@@ -133,11 +154,13 @@ TEST(UsageText, HeadLinesFollowTheTail) {
     std::vector<std::string> head;
   };
   const std::vector<Case> cases = {
-      {"", {"DRK.COM Requires A Command Line Argument!",
-            "You Must Begin Your Command Line With A Forward Slash [/]!",
-            "Your Command Line Was:", ""}},
-      {"A.TXT", {"You Must Begin Your Command Line With A Forward Slash [/]!",
-                 "Your Command Line Was:", "A.TXT"}},
+      {"",
+       {"DRK.COM Requires A Command Line Argument!",
+        "You Must Begin Your Command Line With A Forward Slash [/]!",
+        "Your Command Line Was:", ""}},
+      {"A.TXT",
+       {"You Must Begin Your Command Line With A Forward Slash [/]!",
+        "Your Command Line Was:", "A.TXT"}},
       {"/help", {"DRK.COM"}},
       {"/?", {"DRK.COM"}},
       {"/FILE.TXT/h", {}},
@@ -162,8 +185,8 @@ TEST(UsageText, ProgramEntryStripsLeadingBlanksOnly) {
 }
 
 TEST(VersionText, FourLines) {
-  EXPECT_EQ(RunAndCapture("/X/V"), "\r\nDRK.COM - Version 1.2 - 02/19/93\r\n\r\n" +
-                                       std::string(kNoticeLine) + "\r\n");
+  EXPECT_EQ(RunAndCapture("/X/V"),
+            "\r\nDRK.COM - Version 1.2 - 02/19/93\r\n\r\n" + std::string(kNoticeLine) + "\r\n");
   EXPECT_EQ(RunAndCapture("/X/VER"), RunAndCapture("/x/v"));
 }
 

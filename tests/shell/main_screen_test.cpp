@@ -28,8 +28,7 @@ MainScreenTexts Texts(std::string title, std::string name) {
   stamp.hour = 13;
   stamp.minute = 5;
   stamp.size = 2048;
-  return {std::move(title), std::move(name), StampDate(stamp), StampTime(stamp),
-          StampSize(stamp)};
+  return {std::move(title), std::move(name), StampDate(stamp), StampTime(stamp), StampSize(stamp)};
 }
 
 TEST(MainScreen, PaintsFrameTitleFileLineAndLabels) {
@@ -45,8 +44,8 @@ TEST(MainScreen, PaintsFrameTitleFileLineAndLabels) {
   for (int row = 4; row <= 20; ++row) expected.push_back(Row({{1, "\xBA"}, {80, "\xBA"}}));
   expected.push_back(Row({{1, "\xC8" + std::string(78, '\xCD') + "\xBC"}}));
   expected.push_back(Row({{1, std::string(80, '\xC4')}}));
-  expected.push_back(Row({{1, "NOTES.TXT"}, {38, "2048"}, {45, "02-19-93"}, {56, "1:05p"},
-                          {63, "L: "}, {73, "C: "}}));
+  expected.push_back(Row(
+      {{1, "NOTES.TXT"}, {38, "2048"}, {45, "02-19-93"}, {56, "1:05p"}, {63, "L: "}, {73, "C: "}}));
   expected.push_back(Row({}));
   expected.push_back(
       Row({{1, "Esc-Exit"}, {22, "F1-Help"}, {44, "F3-Search"}, {66, "F5-About Dorsik"}}));
@@ -77,8 +76,8 @@ TEST(MainScreen, TitlePlacement) {
     int col;  // where the first character lands
   };
   // 77 and 78 characters start at column 0, the last cell of row 1 (the frame's corner).
-  for (const Case& c : {Case{6, 2, 36}, Case{1, 2, 38}, Case{76, 2, 1}, Case{77, 1, 80},
-                        Case{78, 1, 80}}) {
+  for (const Case& c :
+       {Case{6, 2, 36}, Case{1, 2, 38}, Case{76, 2, 1}, Case{77, 1, 80}, Case{78, 1, 80}}) {
     ScriptedMachine machine;
     Screen screen(machine.video());
     const std::string title = "T" + std::string(c.length - 1, 't');
@@ -92,6 +91,10 @@ TEST(MainScreen, TitlePlacement) {
   EXPECT_EQ(TitleColumn(5), 36);
   EXPECT_EQ(TitleColumn(7), 36);
   EXPECT_EQ(TitleColumn(9), 34);
+  EXPECT_EQ(TitleColumn(80), -1);  // titles wider than the screen start left of it
+  EXPECT_EQ(TitleColumn(81), -2);
+  EXPECT_EQ(TitleColumn(83), -2);
+  EXPECT_EQ(TitleColumn(85), -4);
 }
 
 TEST(MainScreen, LongFileNameIsCutBeforeColumn37) {
@@ -111,9 +114,9 @@ TEST(StampTexts, DateTimeAndSize) {
     int hour, minute;
     std::string time;
   };
-  for (const Case& c : {Case{12, 0, "12:00p"}, Case{0, 0, "00:00a"}, Case{23, 59, "11:59p"},
-                        Case{13, 5, "1:05p"}, Case{0, 15, "00:15a"}, Case{9, 30, "09:30a"},
-                        Case{11, 59, "11:59a"}}) {
+  for (const Case& c :
+       {Case{12, 0, "12:00p"}, Case{0, 0, "00:00a"}, Case{23, 59, "11:59p"}, Case{13, 5, "1:05p"},
+        Case{0, 15, "00:15a"}, Case{9, 30, "09:30a"}, Case{11, 59, "11:59a"}}) {
     FileStampRecord stamp;
     stamp.hour = static_cast<uint16_t>(c.hour);
     stamp.minute = static_cast<uint16_t>(c.minute);
@@ -132,9 +135,11 @@ TEST(StampTexts, DateTimeAndSize) {
   EXPECT_EQ(StampTime(none), "00:00a");
   EXPECT_EQ(StampSize(none), "0");
 
-  for (const auto& [size, text] : std::vector<std::pair<uint32_t, std::string>>{
-           {2048, "2048"}, {999999, "999999"}, {1000000, "10000" + kArrow},
-           {4294967295u, "42949" + kArrow}}) {
+  for (const auto& [size, text] :
+       std::vector<std::pair<uint32_t, std::string>>{{2048, "2048"},
+                                                     {999999, "999999"},
+                                                     {1000000, "10000" + kArrow},
+                                                     {4294967295u, "42949" + kArrow}}) {
     FileStampRecord stamp;
     stamp.size = size;
     EXPECT_EQ(StampSize(stamp), text);
@@ -145,10 +150,19 @@ TEST(StampTexts, DateTimeAndSize) {
 }
 
 TEST(Counters, FiveCharacterTexts) {
-  for (const auto& [value, text] : std::vector<std::pair<int32_t, std::string>>{
-           {-1, "*END*"}, {-12345, "*END*"}, {0, "00000"}, {9, "00009"}, {10, "00010"},
-           {99, "00099"}, {999, "00999"}, {1000, "01000"}, {9999, "09999"}, {10000, "10000"},
-           {10001, "1000" + kArrow}, {12345, "1234" + kArrow}}) {
+  for (const auto& [value, text] :
+       std::vector<std::pair<int32_t, std::string>>{{-1, "*END*"},
+                                                    {-12345, "*END*"},
+                                                    {0, "00000"},
+                                                    {9, "00009"},
+                                                    {10, "00010"},
+                                                    {99, "00099"},
+                                                    {999, "00999"},
+                                                    {1000, "01000"},
+                                                    {9999, "09999"},
+                                                    {10000, "10000"},
+                                                    {10001, "1000" + kArrow},
+                                                    {12345, "1234" + kArrow}}) {
     EXPECT_EQ(CounterText(value), text) << value;
   }
 }

@@ -1,14 +1,19 @@
 #include "machine/host/host_machine.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "machine/host/pipe_copy.h"
 #include "machine/host/terminal_decoder.h"
 #include "machine/host/terminal_mouse.h"
 #include "machine/host/terminal_renderer.h"
@@ -24,6 +29,20 @@ constexpr size_t kKeyBufferSize = 32;
 
 constexpr size_t kColourPage = (kColorSegment - kMonoSegment) * 16u;
 
+// Video memory straight from the system: it reads as zeros, and the pages that are never
+// written (most of the 64 KiB: only one text page shows) take no memory.
+struct VideoMemoryRelease {
+  void operator()(uint8_t* memory) const { ::munmap(memory, kVideoRegionSize); }
+};
+using VideoMemoryPages = std::unique_ptr<uint8_t[], VideoMemoryRelease>;
+
+VideoMemoryPages MapVideoMemory() {
+  void* memory =
+      ::mmap(nullptr, kVideoRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  return VideoMemoryPages(static_cast<uint8_t*>(memory));
+}
+
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
@@ -32,8 +51,11 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 // so that a usage or version run never touches it.
 class HostTerminal {
  public:
-  explicit HostTerminal(const TerminalEnvironment& environment)
-      : caps_(TerminalCapsFor(environment)), decoder_(caps_.utf8), renderer_(caps_) {}
+  HostTerminal(StandardInputCopy& input, const TerminalEnvironment& environment)
+      : input_(input),
+        caps_(TerminalCapsFor(environment)),
+        decoder_(caps_.utf8),
+        renderer_(caps_) {}
 
   ~HostTerminal() { tty_.Stop(); }
 
@@ -42,9 +64,7 @@ class HostTerminal {
       tty_.ActOnSignals();
       return;
     }
-    if (!TerminalTty::Available()) {
-      throw TerminalUnavailable("standard input and output must be a terminal");
-    }
+    if (!TerminalTty::Available()) throw TerminalUnavailable(Unavailable());
     if (!caps_.fullScreen) {
       throw TerminalUnavailable("this terminal (TERM=dumb) cannot show a full screen");
     }
@@ -62,14 +82,12 @@ class HostTerminal {
     // (the Linux console, GNU screen and tmux with it switched off) is then left clear, and
     // the shell's prompt does not land inside the old frame.
     restore += "\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
-    if (!tty_.Start(enter, restore)) {
-      throw TerminalUnavailable("standard input and output must be a terminal");
-    }
+    if (!tty_.Start(enter, restore)) throw TerminalUnavailable(Unavailable());
     size_ = tty_.Size();
     renderer_.Invalidate();
   }
 
-  std::span<uint8_t> Memory() { return memory_; }
+  std::span<uint8_t> Memory() { return {memory_.get(), kVideoRegionSize}; }
   CursorInfo& cursor() { return cursor_; }
 
   // Draws what changed in video memory (with the mouse pointer over it) on the terminal.
@@ -82,19 +100,20 @@ class HostTerminal {
     }
     if (tty_.TakeContinue()) renderer_.Invalidate();
     ScreenFrame frame =
-        FrameFromVideo(std::span<const uint8_t>(memory_).subspan(kColourPage), cursor_);
+        FrameFromVideo(std::span<const uint8_t>(Memory()).subspan(kColourPage), cursor_);
     if (PointerShown()) {
       uint16_t& cell = frame.cells[mouse_.row() * kScreenColumns + mouse_.col()];
       cell = static_cast<uint16_t>((cell & screenMask_) ^ cursorMask_);
     }
-    const std::string out = renderer_.Update(frame, size_);
-    if (!out.empty()) tty_.Write(out);
+    renderer_.Update(frame, size_, output_);
+    if (!output_.empty()) tty_.Write(output_);
   }
 
   // Draws what changed, then takes in what the terminal sent, waiting for it up to `timeoutMs`
-  // (0: only what is there, negative: without limit). Returns true when a key or a change of
-  // the buttons came. What the input changed (the pointer) is drawn by the next call, which
-  // comes at once from every loop that waits.
+  // (0: only what is there, negative: without limit). The wait also ends when the pipe that
+  // standard input's copy reads has something, which is copied then. Returns true when a key
+  // or a change of the buttons came. What the input changed (the pointer) is drawn by the next
+  // call, which comes at once from every loop that waits.
   bool Pump(int timeoutMs) {
     Present();
     const int64_t now = TerminalTty::NowMs();
@@ -102,13 +121,15 @@ class HostTerminal {
       const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
       timeoutMs = timeoutMs < 0 ? untilEsc : std::min(timeoutMs, untilEsc);
     }
-    std::string bytes;
-    tty_.Read(timeoutMs, bytes);
+    std::string& bytes = inputBytes_;
+    bytes.clear();
+    if (tty_.Read(timeoutMs, bytes, input_.source())) input_.TakeIn();
     tty_.ActOnSignals();
     if (timeoutMs == 0) {
       while (!bytes.empty() && bytes.size() % 4096 == 0) tty_.Read(0, bytes);
     }
-    std::vector<InputEvent> events;
+    std::vector<InputEvent>& events = events_;
+    events.clear();
     const int64_t after = TerminalTty::NowMs();
     decoder_.Feed(bytes, after, events);
     decoder_.Tick(after, events);
@@ -220,16 +241,27 @@ class HostTerminal {
 
   bool Quiet() const { return keys_.empty() && !mouse_.changed() && mouse_.held() == 0; }
 
+  // A run that views standard input takes its keys from the controlling terminal instead.
+  const char* Unavailable() const {
+    return input_.begun() ? "standard output and /dev/tty must be a terminal"
+                          : "standard input and output must be a terminal";
+  }
+
   // The pointer shows while the driver's counter is 0, once the terminal has said where it is
   // (before that, drawing it anywhere would be a guess).
   bool PointerShown() const { return mousePresent_ && showCount_ == 0 && mouse_.located(); }
 
+  StandardInputCopy& input_;
   TerminalCaps caps_;
   TerminalTty tty_;
   TerminalDecoder decoder_;
   TerminalRenderer renderer_;
   TerminalSize size_{kScreenColumns, kScreenRows};
-  std::array<uint8_t, kVideoRegionSize> memory_{};
+  VideoMemoryPages memory_ = MapVideoMemory();
+  // Kept from one call to the next so that drawing and reading allocate nothing once grown.
+  std::string output_;
+  std::string inputBytes_;
+  std::vector<InputEvent> events_;
   CursorInfo cursor_{6, 7, 0, 0};
   std::deque<KeyPair> keys_;
   TurnClock turns_;  // paces the key test and the mouse state, the two polling calls
@@ -341,7 +373,8 @@ class HostMouse : public MouseDriver {
 }  // namespace
 
 struct HostMachine::Devices {
-  explicit Devices(const TerminalEnvironment& environment) : terminal(environment) {}
+  Devices(StandardInputCopy& input, const TerminalEnvironment& environment)
+      : terminal(input, environment) {}
   HostTerminal terminal;
   HostVideo video{terminal};
   HostKeyboard keyboard{terminal};
@@ -349,7 +382,11 @@ struct HostMachine::Devices {
 };
 
 HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment)
-    : dos_(std::move(commandTail)), devices_(std::make_unique<Devices>(environment)) {}
+    : dos_(std::move(commandTail)),
+      input_(std::make_unique<StandardInputCopy>()),
+      devices_(std::make_unique<Devices>(*input_, environment)) {
+  dos_.KeepStandardInput(input_.get());
+}
 HostMachine::~HostMachine() = default;
 
 VideoBios& HostMachine::video() {

@@ -27,6 +27,8 @@ class RunEndedAtTerminal : public std::exception {
   const char* what() const noexcept override { return "the run was ended at the terminal"; }
 };
 
+class StandardInputCopy;
+
 class HostMachine : public Machine {
  public:
   // `environment` describes the user's terminal; it is only looked at once the viewer needs
@@ -41,6 +43,7 @@ class HostMachine : public Machine {
 
  private:
   PosixDos dos_;
+  std::unique_ptr<StandardInputCopy> input_;  // what standard input sends, once a run views it
   struct Devices;
   std::unique_ptr<Devices> devices_;
 };

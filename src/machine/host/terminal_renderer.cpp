@@ -124,9 +124,15 @@ ScreenFrame FrameFromVideo(std::span<const uint8_t> page, const CursorInfo& curs
 }
 
 std::string ColourEscape(uint8_t attr, bool truecolor) {
+  std::string out;
+  AppendColourEscape(out, attr, truecolor);
+  return out;
+}
+
+void AppendColourEscape(std::string& out, uint8_t attr, bool truecolor) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
-  std::string out = "\x1b[";
+  out += "\x1b[";
   if (truecolor) {
     for (const auto& [prefix, rgb] :
          {std::pair{"38;2;", kVgaPalette[fg]}, std::pair{";48;2;", kVgaPalette[bg]}}) {
@@ -144,7 +150,6 @@ std::string ColourEscape(uint8_t attr, bool truecolor) {
     AppendNumber(out, 40 + AnsiColour(bg));
   }
   out += 'm';
-  return out;
 }
 
 std::optional<char> DecLineDrawing(uint8_t code) {
@@ -167,7 +172,7 @@ void TerminalRenderer::AppendCell(std::string& out, uint16_t cell) {
   const uint8_t attr = cell >> 8;
   const int colours = attr & 0x7F;
   if (colours != attr_) {
-    out += ColourEscape(attr, caps_.truecolor);
+    AppendColourEscape(out, attr, caps_.truecolor);
     attr_ = colours;
   }
   if (caps_.utf8) {
@@ -184,10 +189,16 @@ void TerminalRenderer::AppendCell(std::string& out, uint16_t cell) {
 
 std::string TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size) {
   std::string out;
+  Update(frame, size, out);
+  return out;
+}
+
+void TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size, std::string& out) {
+  out.clear();
   if (size != size_) shown_.reset();
   size_ = size;
   if (!ShowsScreen(size)) {
-    if (notice_ && shown_) return out;
+    if (notice_ && shown_) return;
     notice_ = true;
     shown_ = frame;  // remembered only to mark the notice as shown; repainted after a resize
     out = "\x1b[0m\x1b(B\x1b[?25l\x1b[2J";
@@ -198,7 +209,7 @@ std::string TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size
     }
     attr_ = -1;
     lineDrawing_ = false;
-    return out;
+    return;
   }
   const bool full = !shown_ || notice_;
   notice_ = false;
@@ -238,7 +249,6 @@ std::string TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size
     if (!wasShown) out += "\x1b[?25h";
   }
   shown_ = frame;
-  return out;
 }
 
 }  // namespace drk

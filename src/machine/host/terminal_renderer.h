@@ -62,6 +62,7 @@ ScreenFrame FrameFromVideo(std::span<const uint8_t> page, const CursorInfo& curs
 // The escape that selects the colours of `attr`: foreground bits 0 to 3, background bits 4 to
 // 6 (bit 7, blink, is not shown).
 std::string ColourEscape(uint8_t attr, bool truecolor);
+void AppendColourEscape(std::string& out, uint8_t attr, bool truecolor);
 
 // The character of the DEC line-drawing set that stands for a frame or shade glyph, if any.
 std::optional<char> DecLineDrawing(uint8_t code);
@@ -75,6 +76,9 @@ class TerminalRenderer {
   // The bytes that bring the terminal from what it shows to `frame`; empty when nothing
   // changed. A new size, or an Invalidate before, repaints everything (or the notice).
   std::string Update(const ScreenFrame& frame, TerminalSize size);
+  // The same bytes into `out`, which is cleared first: a caller that keeps one string for
+  // every frame allocates nothing once it has grown to a full screen.
+  void Update(const ScreenFrame& frame, TerminalSize size, std::string& out);
   // Forget what the terminal shows (it was cleared or may have been disturbed).
   void Invalidate() { shown_.reset(); }
 

@@ -42,8 +42,11 @@ struct Terminal {
 class PtySession {
  public:
   // `argv` is the program and its arguments; `env` is set on top of the test's environment,
-  // without COLORTERM, STY and TMUX (the test may itself run inside screen or tmux).
-  PtySession(std::vector<Env> env, std::vector<std::string> argv, Terminal terminal = {})
+  // without COLORTERM, STY and TMUX (the test may itself run inside screen or tmux). A
+  // `standardInput` descriptor (not -1) takes the terminal's place on the program's standard
+  // input; the terminal stays its controlling terminal.
+  PtySession(std::vector<Env> env, std::vector<std::string> argv, Terminal terminal = {},
+             int standardInput = -1)
       : rows_(terminal.rows), cols_(terminal.cols) {
     term_ = vterm_new(rows_, cols_);
     vterm_set_utf8(term_, 1);
@@ -61,6 +64,7 @@ class PtySession {
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       for (const Env& e : env) setenv(e.name, e.value, 1);
+      if (standardInput >= 0) dup2(standardInput, STDIN_FILENO);
       std::vector<char*> args;
       for (std::string& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
@@ -68,6 +72,9 @@ class PtySession {
       _exit(127);
     }
   }
+
+  PtySession(std::vector<Env> env, std::vector<std::string> argv, int standardInput)
+      : PtySession(std::move(env), std::move(argv), Terminal{}, standardInput) {}
 
   ~PtySession() {
     if (pid_ > 0 && !exited_) {
