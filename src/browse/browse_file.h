@@ -40,7 +40,7 @@ class BrowseEngine {
   ViewCursor Cursor(ViewBuffer& buffer) {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
-  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_); }
+  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_, lineEnds_); }
 
   Machine& machine_;
   Screen& screen_;
@@ -51,6 +51,7 @@ class BrowseEngine {
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
+  LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file at its open
 };
 
 }  // namespace drk

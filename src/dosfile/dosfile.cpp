@@ -131,11 +131,18 @@ bool DosFiles::PrepareName(std::string_view name) {
 }
 
 void DosFiles::FileOpen(std::string_view name, int16_t& handle) {
+  OpenWithAccess(name, kOpenReadWriteDenyWrite, handle);
+}
+
+void DosFiles::FileOpenReadOnly(std::string_view name, int16_t& handle) {
+  OpenWithAccess(name, kOpenReadOnly, handle);
+}
+
+void DosFiles::OpenWithAccess(std::string_view name, uint8_t access, int16_t& handle) {
   Operation frame(*this);
   handle = -1;  // the failure output, replaced only by a successful open
   if (!PrepareName(name)) return;
-  const auto reply =
-      DosCall([&] { return dos_.Open(dosNameBuffer_.data(), kOpenReadWriteDenyWrite); });
+  const auto reply = DosCall([&] { return dos_.Open(dosNameBuffer_.data(), access); });
   if (!reply) return;
   if (!reply->carry) {
     handle = static_cast<int16_t>(reply->ax);

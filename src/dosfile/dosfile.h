@@ -36,6 +36,10 @@ class DosFiles {
   ~DosFiles();
 
   void FileOpen(std::string_view name, int16_t& handle);
+  // The viewer engine's open: as FileOpen, but for reading only, so that a file with the
+  // read-only attribute opens too. A refusal is recorded like any other failure, so that the
+  // user is told why the file cannot be shown.
+  void FileOpenReadOnly(std::string_view name, int16_t& handle);
   void FileClose(int16_t handle);
   void FileSeek(int16_t handle, int32_t position);
   void FileRead(int16_t handle, std::string& buffer);
@@ -68,6 +72,7 @@ class DosFiles {
   uint8_t CriticalErrorHandler(uint8_t code);
   ExtendedErrorReport QueryExtendedError();
   void RecordDosError(uint16_t code);
+  void OpenWithAccess(std::string_view name, uint8_t access, int16_t& handle);
   // Copies the name into the name buffer; refuses an empty name or one over 78 characters.
   bool PrepareName(std::string_view name);
 

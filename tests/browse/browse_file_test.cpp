@@ -134,6 +134,7 @@ TEST_F(BrowseFileTest, FilesThatCannotBeShownLeaveKeyAndActionAlone) {
     h->Close();  // no handle: nothing to close
   }
   EXPECT_EQ(missing.files.DosErrorFlag(), 0);  // a missing file records nothing
+  EXPECT_EQ(refused.files.DosErrorText(refused.files.DosErrorCode()), "Sharing conflict");
 }
 
 TEST_F(BrowseFileTest, TargetOffsets) {

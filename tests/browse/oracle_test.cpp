@@ -1,9 +1,10 @@
-// The engine against a plain model of the file held whole in memory: random files of every
-// kind of line end and size around the buffer's halves, random motion keys and targets. After
-// every call the line number with its sign, the top line's file position and the rows drawn
-// must be what the model says.
+// The engine against a plain model of the file held whole in memory: random PC and Unix text
+// files of every kind of line end and size around the buffer's halves, random motion keys and
+// targets. After every call the line number with its sign, the top line's file position and the
+// rows drawn must be what the model says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -17,7 +18,12 @@ namespace {
 class ModelViewer {
  public:
   ModelViewer(const std::string& file, int height, int width, int tabWidth)
-      : file_(file), lines_(file), height_(height), width_(width), tabWidth_(tabWidth) {}
+      : file_(file),
+        lines_(file),
+        height_(height),
+        width_(width),
+        tabWidth_(tabWidth),
+        unixLines_(UnixLines(file)) {}
 
   void Open() {
     top_ = 0;
@@ -121,7 +127,8 @@ class ModelViewer {
     return false;
   }
   void Draw() {
-    const Picture picture = RenderReference(file_, Start(), height_, width_, colOffset_, tabWidth_);
+    const Picture picture =
+        RenderReference(file_, Start(), height_, width_, colOffset_, tabWidth_, unixLines_);
     rows_ = picture.rows;
     if (picture.reachedEnd) ended_ = true;
   }
@@ -131,6 +138,7 @@ class ModelViewer {
   int height_;
   int width_;
   int tabWidth_;
+  bool unixLines_;
   size_t top_ = 0;
   bool ended_ = false;
   int colOffset_ = 0;
@@ -174,8 +182,9 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
   TempDir dir;
   std::mt19937 rng(20260);
   for (const Scenario& sc : scenarios) {
-    for (int round = 0; round < 4; ++round) {
-      const std::string file = RandomFile(rng, sc.size);
+    for (int round = 0; round < 5; ++round) {
+      std::string file = RandomFile(rng, sc.size);
+      if (round == 4) std::replace(file.begin(), file.end(), '\r', '\n');  // Unix text
       const std::string path = dir.Write("random.txt", file);
       EngineHarness h(path, sc.top, sc.left, sc.bottom, sc.right);
       h.state.TabWidth = round == 3 ? 0 : 8;

@@ -170,11 +170,16 @@ bool TerminalTty::Start(std::string_view enter, std::string_view restore) {
   if (started_) return true;
   if (tcgetattr(STDIN_FILENO, &saved_) != 0) return false;
   raw_ = saved_;
-  // Raw bytes in: no line editing, no echo, no signals from keys, no flow control, no CR/NL
-  // translation. Output is written exactly as the renderer composed it.
+  // Raw bytes in: no line editing, no echo, no flow control, no CR/NL translation, and of the
+  // keys that send signals only the suspend key (Ctrl+Z, or what the user made it): the
+  // viewer suspends like any terminal program, while Ctrl+C and Ctrl+\ arrive as keys.
+  // Output is written exactly as the renderer composed it.
   raw_.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw_.c_oflag &= ~OPOST;
-  raw_.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  raw_.c_lflag |= ISIG;
+  raw_.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw_.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw_.c_cflag &= ~(CSIZE | PARENB);
   raw_.c_cflag |= CS8;
   raw_.c_cc[VMIN] = 0;

@@ -26,10 +26,10 @@ class TerminalTty {
   // Milliseconds of a steady clock.
   static int64_t NowMs();
 
-  // Saves the terminal's modes, switches input to raw bytes (Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q
-  // become keys) without discarding what was typed ahead, installs the signal handlers and
-  // writes `enter`. `restore` is what every way out writes before the modes go back. False,
-  // with nothing changed, when the terminal's modes cannot be read.
+  // Saves the terminal's modes, switches input to raw bytes (Ctrl+C, Ctrl+S and Ctrl+Q become
+  // keys; the suspend key still suspends) without discarding what was typed ahead, installs
+  // the signal handlers and writes `enter`. `restore` is what every way out writes before the modes
+  // go back. False, with nothing changed, when the terminal's modes cannot be read.
   bool Start(std::string_view enter, std::string_view restore);
   // Writes the restore sequence, puts the saved modes back and removes the handlers.
   void Stop();
