@@ -55,6 +55,8 @@ TEST(ViewerFaults, AFailingDriveGivesAClearMessageOrTheEndOfTheData) {
       {"first seek, general failure", DosService::Seek, 12, "", ""},
       {"close, drive not ready", DosService::Close, 2, "", "row 1"},
       {"close, general failure", DosService::Close, 12, "", "row 1"},
+      // The search's open and reads belong here too, once a search can be started: their
+      // failure is recorded, so the turn after the search shows its message and ends the run.
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

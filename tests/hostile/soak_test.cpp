@@ -1,16 +1,18 @@
 // The soak: the real drk in a real pseudo-terminal on a large file of text, binary bytes and
 // terminal commands, driven by thousands of seeded random keys in every encoding terminals
 // use, typed text, pastes, partial and garbled escape sequences, and mouse reports of every
-// button, motion, wheel and presses beyond the screen. After every burst a known key must give
-// a known screen (the program is alive and answering, the screen layout whole); at the end
-// the resident memory is what it was at the start, the terminal is restored, and the file's
-// bytes and modification time are unchanged. Where the tests run as root, the viewer runs as
+// button, motion, wheel and presses beyond the screen, while the terminal changes size now and
+// then. After every burst a known key must give a known screen (the program is alive and
+// answering, the screen layout whole); at the end the resident memory is what it was once the
+// program had met every kind of input, the terminal is restored, and the file's bytes and
+// modification time are unchanged. Where the tests run as root, the viewer runs as
 // nobody, who may read the file but not write it.
 //
-// SOAK_SECONDS sets the length (default 15 s; a long soak is SOAK_SECONDS=60); SOAK_SEED
-// replays a run (the seed is printed at the start and with every failure). The generator
-// never produces what legitimately ends the run: a press on "Esc-Exit", a lone Esc while Esc
-// leaves at once, a "y" that would answer the exit question. Where Esc asks before it leaves
+// SOAK_SECONDS sets the length (default 15 s; a long soak is SOAK_SECONDS=60). SOAK_SEED picks
+// the input (default 1, so that the test command makes the same run every time; "random" for a
+// new seed); the seed is printed at the start and with every failure, and replays the run. The
+// generator never produces what legitimately ends the run: a press on "Esc-Exit", a lone Esc while
+// Esc leaves at once, a "y" that would answer the exit question. Where Esc asks before it leaves
 // (the soak finds out at the start), Esc and the right button are followed by the "n" that
 // answers the question, and every burst ends by closing whatever dialog it left open.
 #include <gtest/gtest.h>
@@ -62,6 +64,7 @@ std::string SoakFile(std::mt19937_64& rng) {
       file += std::string(20'000 + rng() % 80'000, static_cast<char>('a' + i % 26)) + "\n";
     } else if (kind < 8) {
       for (int b = 0; b < 65536; ++b) file += static_cast<char>(rng());
+      file += "\r\n";
     } else {
       file += "line " + std::to_string(i) + (kind % 3 == 0 ? "\tcol\t" : " ") +
               std::string(rng() % 90, static_cast<char>(' ' + i % 90)) +
@@ -294,7 +297,8 @@ class Soak : public ::testing::Test {
     // program's own when it hands memory back at once. A program built without it ignores this.
     const char* inherited = std::getenv("ASAN_OPTIONS");
     asan_ = std::string(inherited != nullptr ? inherited : "") +
-            (inherited != nullptr && *inherited != '\0' ? ":" : "") + "quarantine_size_mb=0";
+            (inherited != nullptr && *inherited != '\0' ? ":" : "") +
+            "quarantine_size_mb=0:malloc_context_size=0";
     env_ = kXterm;
     env_.push_back({"ASAN_OPTIONS", asan_.c_str()});
   }
@@ -407,7 +411,10 @@ class Soak : public ::testing::Test {
 };
 
 TEST_F(Soak, RandomInputLeavesTheViewerAnsweringWithFlatMemoryAndTheFileUntouched) {
-  const uint64_t seed = EnvNumber("SOAK_SEED", std::random_device{}());
+  const char* seedText = std::getenv("SOAK_SEED");
+  const uint64_t seed = seedText != nullptr && std::string(seedText) == "random"
+                            ? std::random_device{}()
+                            : EnvNumber("SOAK_SEED", 1);
   const uint64_t seconds = EnvNumber("SOAK_SECONDS", 15);
   std::cout << "soak: seed " << seed << ", " << seconds << " s (replay with SOAK_SEED=" << seed
             << " SOAK_SECONDS=" << seconds << ")" << std::endl;
@@ -425,14 +432,23 @@ TEST_F(Soak, RandomInputLeavesTheViewerAnsweringWithFlatMemoryAndTheFileUntouche
   Watchdog watchdog(seed, s.pid());
   ExpectAnswering("at the start");
   const long startKb = ResidentKb(s.pid());
+  constexpr int kWarmUpBursts = 5;
+  long warmKb = startKb;
 
   InputGenerator input(seed, exitQuestion);
   const auto end = Clock::now() + std::chrono::seconds(seconds);
   long events = 0;
   int bursts = 0;
+  int resizes = 0;
   while (Clock::now() < end && !HasFatalFailure()) {
     const int count = 10 + input.Below(70);
+    bool resized = false;
     for (int i = 0; i < count; ++i) {
+      if (input.Below(100) < 2) {  // the terminal changes size, smaller or larger
+        s.Resize(10 + input.Below(30), 40 + input.Below(80));
+        resized = true;
+        ++resizes;
+      }
       int pauseMs = 0;
       const std::string bytes = input.Next(pauseMs);
       if (!bytes.empty()) s.Send(bytes);
@@ -445,14 +461,18 @@ TEST_F(Soak, RandomInputLeavesTheViewerAnsweringWithFlatMemoryAndTheFileUntouche
       ++events;
     }
     s.Send("\x1b[<0;40;12m\x1b[<35;40;12M");  // every button up
+    if (resized) s.Resize(25, 80);
     ++bursts;
+    // The memory at the start is taken once the program has met every kind of input.
+    if (bursts == kWarmUpBursts) warmKb = ResidentKb(s.pid());
     ExpectAnswering("after burst " + std::to_string(bursts));
     watchdog.Kick();
   }
   const long endKb = ResidentKb(s.pid());
-  std::cout << "soak: " << bursts << " bursts, " << events << " events, VmRSS " << startKb
-            << " kB at the start, " << endKb << " kB at the end" << std::endl;
-  EXPECT_LE(endKb, startKb + 2048) << "the memory grew";
+  std::cout << "soak: " << bursts << " bursts, " << events << " events, " << resizes
+            << " resizes; VmRSS " << startKb << " kB at the start, " << warmKb << " kB after "
+            << kWarmUpBursts << " bursts, " << endKb << " kB at the end" << std::endl;
+  EXPECT_LE(endKb, warmKb + 1024) << "the memory grew";
 
   s.Send("\x1b[<0;3;25M\x1b[<0;3;25m");  // "Esc-Exit"
   const int status = s.WaitExit();

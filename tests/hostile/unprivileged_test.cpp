@@ -30,15 +30,16 @@ TEST(Unprivileged, ADirectoryOnThePathThatCannotBeEnteredGivesAccessDenied) {
     std::string file;
     int row;
     const char* shows;
+    const char* leave;
   } cases[] = {
-      {open, 3, "║the first line"},
-      {locked, 23, "Access denied - Press Any Key To Continue..."},
+      {open, 3, "║the first line", "\x1b[<0;3;25M\x1b[<0;3;25m"},  // a press on "Esc-Exit"
+      {locked, 23, "Access denied - Press Any Key To Continue...", "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     PtySession s(kXterm, UnprivilegedViewer({DosField(c.file)}));
     EXPECT_TRUE(s.WaitForRow(c.row, c.shows)) << ScreenText(s);
-    s.Send("\x1b[<0;3;25M\x1b[<0;3;25m");  // a press on "Esc-Exit", or the key after the message
+    s.Send(c.leave);
     const int status = s.WaitExit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ExpectRestored(s);
