@@ -95,6 +95,22 @@ TEST_F(TerminalEvents, ResizesBringTheScreenBackWhole) {
   }
 }
 
+// A terminal narrowed and widened again before the viewer looks (a window dragged, a pane
+// zoomed and back) has lost what stood in the columns it gave up, although its size ends as
+// it was: the viewer draws it all again.
+TEST_F(TerminalEvents, QuickShrinkAndGrowRepaintsWhatTheTerminalLost) {
+  PtySession s(kXterm, {DRK_PROGRAM, DosField(file_)});
+  ASSERT_TRUE(s.WaitForRow(3, "║line 1 ")) << ScreenText(s);
+  s.WaitFor([] { return false; }, 300);
+  const std::string before = ScreenText(s);
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    s.Resize(25, 40);
+    s.Resize(25, 80);
+    ASSERT_TRUE(s.WaitFor([&] { return ScreenText(s) == before; }, 2000)) << ScreenText(s);
+  }
+}
+
 TEST_F(TerminalEvents, TerminationSignalsEndTheRunWithTheTerminalRestored) {
   for (const State& state : kStates) {
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {

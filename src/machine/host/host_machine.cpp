@@ -112,7 +112,12 @@ class HostTerminal {
 
   // Draws what changed in video memory (with the mouse pointer over it) on the terminal.
   void Present() {
-    if (tty_.TakeResize()) size_ = tty_.Size();
+    // Every resize repaints: a terminal narrowed and widened again before this look ends at
+    // the size it had, but has lost what stood in the columns it gave up.
+    if (tty_.TakeResize()) {
+      size_ = tty_.Size();
+      renderer_.Invalidate();
+    }
     if (tty_.TakeContinue()) renderer_.Invalidate();
     ScreenFrame frame =
         FrameFromVideo(std::span<const uint8_t>(memory_).subspan(kColourPage), cursor_);
