@@ -472,7 +472,7 @@ TEST_F(Soak, RandomInputLeavesTheViewerAnsweringWithFlatMemoryAndTheFileUntouche
   std::cout << "soak: " << bursts << " bursts, " << events << " events, " << resizes
             << " resizes; VmRSS " << startKb << " kB at the start, " << warmKb << " kB after "
             << kWarmUpBursts << " bursts, " << endKb << " kB at the end" << std::endl;
-  EXPECT_LE(endKb, warmKb + 1024) << "the memory grew";
+  EXPECT_LE(endKb, warmKb + DRK_SOAK_SLACK_KB) << "the memory grew";
 
   s.Send("\x1b[<0;3;25M\x1b[<0;3;25m");  // "Esc-Exit"
   const int status = s.WaitExit();
