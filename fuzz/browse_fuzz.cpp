@@ -25,9 +25,12 @@
 
 namespace {
 
-// The one file every run rewrites, removed when the fuzzer ends.
+// The one file every run rewrites, in the temporary directory (fuzz/run.sh gives each run one
+// of its own and removes it afterwards, since libFuzzer may end without destroying statics).
 struct FuzzFile {
-  std::string path = "/tmp/drk-fuzz-" + std::to_string(::getpid()) + ".txt";
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("drk-fuzz-" + std::to_string(::getpid()) + ".txt"))
+          .string();
   ~FuzzFile() { std::remove(path.c_str()); }
 };
 

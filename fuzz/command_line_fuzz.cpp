@@ -76,7 +76,8 @@ std::string ExpectedTitle(const std::string& field2) {
   return title.empty() ? "Dorsik" : title;
 }
 
-// The directory the viewer runs are made in, with the fixtures a name can find.
+// The directory the viewer runs are made in, with the fixtures a name can find; in the temporary
+// directory, which fuzz/run.sh removes after the run.
 struct Sandbox {
   std::filesystem::path root =
       std::filesystem::temp_directory_path() / ("drk-fuzz-tail-" + std::to_string(::getpid()));

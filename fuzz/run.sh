@@ -41,11 +41,18 @@ max_len() {
 
 # Paths given to the targets are absolute: a target may work in a directory of its own.
 mkdir -p build-fuzz/logs build-fuzz/findings
+scratch=""
+corpus=""
+# The temporary directories of the run in progress go, however the script ends.
+cleanup() {
+  rm -rf "$scratch"
+  if [ "$seed" != 0 ]; then rm -rf "$corpus"; fi
+}
+trap cleanup EXIT
 status=0
 for target in "${targets[@]}"; do
   if [ "$seed" != 0 ]; then
     corpus="$(mktemp -d)"
-    trap 'rm -rf "$corpus"' EXIT
   else
     corpus="$root/build-fuzz/corpus/$target"
     mkdir -p "$corpus"
@@ -55,8 +62,9 @@ for target in "${targets[@]}"; do
            "-artifact_prefix=$root/build-fuzz/findings/$target-")
   [ -f "fuzz/$target.dict" ] && options+=("-dict=$root/fuzz/$target.dict")
   log="build-fuzz/logs/$target.log"
+  scratch="$(mktemp -d)"  # the files a target makes, gone after its run
   echo "fuzzing $target for $seconds s (seed $seed)"
-  if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
+  if TMPDIR="$scratch" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
     "build-fuzz/fuzz/${target}_fuzz" "${options[@]}" "$corpus" "$root/fuzz/seeds/$target" >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
     echo "  $target: ${runs:-?} inputs in $seconds s, no finding"
@@ -65,9 +73,6 @@ for target in "${targets[@]}"; do
     echo "  $target: FINDING, see $log and build-fuzz/findings/"
     tail -n 40 "$log"
   fi
-  if [ "$seed" != 0 ]; then
-    rm -rf "$corpus"
-    trap - EXIT
-  fi
+  cleanup
 done
 exit "$status"
