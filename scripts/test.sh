@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the formatting check, a warnings-as-errors build, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, a build without the test tools, a short
-# fuzzing run and a smoke run in tmux. Every test tool is required here: none is left out.
+# fuzzing run and a smoke run in tmux. Every test tool is required here: none is left out. Both
+# test runs include the soak of random input (tests/hostile), SOAK_SECONDS long (15 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -25,9 +26,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== build without GoogleTest and libvterm"
 tests/install/build_without_test_tools.sh "$jobs"
 
-echo "== fuzzing the viewer engine"
-# A fixed seed: the run explores the same inputs every time, so it cannot fail by chance.
-FUZZ_SEED=1 fuzz/run.sh 30
+echo "== fuzzing the viewer engine, the terminal input decoder and the command line"
+# A fixed seed from the checked-in seeds: the run explores the same inputs every time, so it
+# cannot fail by chance. Twenty seconds a target.
+FUZZ_SEED=1 fuzz/run.sh 20
 echo "== smoke run of the viewer in tmux"
 tests/machine/host/tmux_smoke.sh 'expect:Welcome to Dorsik' 'keys:PageDown' 'expect:L: 00018' \
   'keys:End' 'expect:L: *END*' 'expect:last line of the sample file' 'keys:Home' \

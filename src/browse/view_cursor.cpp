@@ -112,9 +112,10 @@ uint32_t ViewCursor::Relocate(uint64_t position) {
 
 void ViewCursor::ReadAt(uint64_t position, uint32_t offset, uint32_t count) {
   uint32_t got = 0;
-  if (handle_) {
-    // A failed seek is not looked at: the read that follows decides.
-    dos_.Seek(*handle_, kSeekFromStart, static_cast<int64_t>(position));
+  // A seek that fails leaves the file pointer where the last read ended, and a read from there
+  // would put bytes of another part of the file at this offset: the chunk then counts as the
+  // end of the data, as a failed read does.
+  if (handle_ && !dos_.Seek(*handle_, kSeekFromStart, static_cast<int64_t>(position)).carry) {
     const DosReply reply = dos_.Read(*handle_, buf_.data() + offset, static_cast<uint16_t>(count));
     if (!reply.carry) got = std::min<uint32_t>(reply.ax, count);
   }

@@ -1,5 +1,6 @@
 #include "machine/host/terminal_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -212,8 +213,10 @@ void AppendMouse(int code, int col, int row, bool released, std::vector<InputEve
   static constexpr uint8_t kBits[] = {kLeftButton, kMiddleButton, kRightButton, 0};
   MouseEvent event;
   event.button = kBits[code & 3];
-  event.col = static_cast<uint16_t>(col);
-  event.row = static_cast<uint16_t>(row);
+  // A position beyond what the event holds stays the largest it holds, far beyond the screen;
+  // cut to 16 bits it would come back onto the screen (column 65540 would be column 4).
+  event.col = static_cast<uint16_t>(std::min(col, 0xFFFF));
+  event.row = static_cast<uint16_t>(std::min(row, 0xFFFF));
   if (code & 32) {
     event.kind = MouseEvent::Kind::kMotion;
   } else if (released || event.button == 0) {
