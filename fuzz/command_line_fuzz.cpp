@@ -130,7 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const drk::ViewerArguments args = drk::ParseViewerTail(tail);
   const std::vector<std::string> fields = ExpectedFields(tail);
-  CHECK(args.fileName == fields[1]);
+  // A file field of "-" alone (blanks after it dropped) is standard input.
+  const size_t nameEnd = fields[1].find_last_not_of(' ');
+  const bool standardInput = nameEnd == 0 && fields[1][0] == '-';
+  CHECK(args.fileName == (standardInput ? std::string(drk::kStandardInputName) : fields[1]));
   CHECK(args.title == ExpectedTitle(fields[2]));
   CHECK(args.title.size() >= 1 && args.title.size() <= 78);
   CHECK(args.colorScheme ==
