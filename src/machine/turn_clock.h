@@ -15,10 +15,15 @@
 // is a wait of its own, outside the turns.)
 //
 // The host waits on its real clock and ends the wait early when a key or a button change comes;
-// once polls of one kind have waited in vain two turns in a row, with no button held, its wait
-// lasts until input, a resize or a signal comes, so that an idle program does not wake. The
-// scripted machine keeps a virtual clock and hands out the next queued input step in the
-// wait. The clock itself reads no time: every call is given it.
+// the poll that waited still answers with what had come when it was made, and what came in its
+// wait is the next poll's news, so that a key typed once the screen showed is never taken for one
+// typed before it (a wait for a key empties the keyboard buffer first, and a wait for a click
+// first waits out a button held at its start). A script has no such race: the scripted machine's
+// waiting poll sees the step handed out in its wait. Once the host's polls of one kind have
+// waited in vain two turns in a row, with no button held, its wait lasts until input, a resize or
+// a signal comes, so that an idle program does not wake. The scripted machine keeps a virtual
+// clock and hands out the next queued input step in the wait. The clock itself reads no time:
+// every call is given it.
 #pragma once
 
 #include <cstdint>

@@ -170,12 +170,15 @@ class HostTerminal {
     return event.kind != MouseEvent::Kind::kMotion;
   }
 
+  // A poll answers with what had come when it was made; what comes in its wait is the next
+  // poll's news.
   bool KeyWaiting() {
     Start();
     Pump(0);
-    if (keys_.empty()) AwaitTurn(TurnClock::Poll::kKey);
-    turns_.Record(TurnClock::Poll::kKey, TerminalTty::NowMs(), !keys_.empty());
-    return !keys_.empty();
+    const bool found = !keys_.empty();
+    if (!found) AwaitTurn(TurnClock::Poll::kKey);
+    turns_.Record(TurnClock::Poll::kKey, TerminalTty::NowMs(), found);
+    return found;
   }
 
   KeyPair ReadKey() {
@@ -208,9 +211,12 @@ class HostTerminal {
     Start();
     Pump(0);
     if (!mousePresent_) return MouseReport{};
-    if (!mouse_.changed()) AwaitTurn(TurnClock::Poll::kMouse);
+    const bool found = mouse_.changed();
+    if (!found) AwaitTurn(TurnClock::Poll::kMouse);
     turns_.Record(TurnClock::Poll::kMouse, TerminalTty::NowMs(), false);
-    return mouse_.Take();
+    if (!found && mouse_.changed()) return handedOut_;  // a change that came in the wait
+    handedOut_ = mouse_.Take();
+    return handedOut_;
   }
 
  private:
@@ -274,7 +280,8 @@ class HostTerminal {
   std::array<int, 2> idleWaits_{};  // of key tests and mouse states: waits in vain in a row
   bool mousePresent_ = false;
   MouseTracker mouse_;
-  int showCount_ = -1;  // a driver starts with the pointer hidden once
+  MouseReport handedOut_;  // what the last state call answered
+  int showCount_ = -1;     // a driver starts with the pointer hidden once
   uint16_t screenMask_ = 0x77FF;
   uint16_t cursorMask_ = 0x7700;
 };
