@@ -109,13 +109,17 @@ class HostTerminal {
     if (!output_.empty()) tty_.Write(output_);
   }
 
-  // Draws what changed, then takes in what the terminal sent, waiting for it up to `timeoutMs`
-  // (0: only what is there, negative: without limit). The wait also ends when the pipe that
-  // standard input's copy reads has something, which is copied then. Returns true when a key
-  // or a change of the buttons came. What the input changed (the pointer) is drawn by the next
-  // call, which comes at once from every loop that waits.
+  // Takes in what the terminal sent, waiting for it up to `timeoutMs` (0: only what is there,
+  // negative: without limit), and draws what changed. A call that waits draws first, so the
+  // screen shows while it waits; a call that does not wait draws after its read, so that a key
+  // typed once the screen showed is never taken in as typed before it (a wait for a key empties
+  // the keyboard buffer first). The wait also ends when the pipe that standard input's copy
+  // reads has something, which is copied then. Returns true when a key or a change of the
+  // buttons came. What a waiting call's input changed (the pointer) is drawn by the next call,
+  // which comes at once from every loop that waits.
   bool Pump(int timeoutMs) {
-    Present();
+    const bool waits = timeoutMs != 0;
+    if (waits) Present();
     const int64_t now = TerminalTty::NowMs();
     if (std::optional<int64_t> deadline = decoder_.Deadline()) {
       const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
@@ -142,6 +146,7 @@ class HostTerminal {
       }
     }
     if (news) idleWaits_ = {};
+    if (!waits) Present();
     return news;
   }
 
