@@ -37,9 +37,10 @@ class ViewerE2e : public ::testing::Test {
   // Row 23 of the screen (0-based 22) holds the counters: "L: " at column 63.
   std::string LineCounter(PtySession& s) { return s.Row(22).substr(62, 8); }
 
-  // A dialog drops the keys and the clicks that come before it waits, as it drops keys typed
-  // ahead; the turn it begins with may already show it. Input meant for a dialog waits a
-  // little after the dialog shows.
+  // A dialog's wait first empties the keyboard buffer and waits out held buttons. The key test
+  // that empties it may begin a turn and wait that turn out (up to 50 ms) with the dialog
+  // already shown, and a key or click that comes meanwhile counts as typed ahead. Input meant
+  // for a dialog waits a little after the dialog shows.
   static void Settle() { usleep(200 * 1000); }
 
   // Esc asks whether to leave (on row 8, 0-based 7, at any height the screen shows), Y leaves.
