@@ -50,8 +50,9 @@ struct Edge {
   std::string_view picture;
 };
 
-// The shadow of the letters, one column right of them and half a row below, in 75 pieces of
-// one to four cells on rows 7 to 14: 57 black and 18 white.
+// The shadow of the letters, one column right of them and half a row below, so that they stand
+// off the box as if raised: 75 pieces of one to four cells on rows 7 to 14, 57 black and 18
+// white.
 // clang-format off
 constexpr Edge kEdges[] = {
     {7, 62, kBlack, "_"},

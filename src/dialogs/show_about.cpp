@@ -24,6 +24,8 @@ constexpr int kBiographyCol = 34, kBiographyLastCol = 45;  // on the notice line
 // The box of both further pages, rows 7 to 15 and columns 15 to 66, over the first page.
 constexpr int kPageTop = 7, kPageLeft = 15, kPageBottom = 15, kPageRight = 66;
 
+// The page about who makes the program: Dorsik has no single author, so it tells of the team
+// and of where to reach it.
 constexpr std::string_view kBiography[] = {
     "Dorsik is built by a small team of developers",
     "who each take one part of DRK at a time, test",
