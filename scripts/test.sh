@@ -33,5 +33,6 @@ FUZZ_SEED=1 fuzz/run.sh 20
 echo "== smoke run of the viewer in tmux"
 tests/machine/host/tmux_smoke.sh 'expect:Welcome to Dorsik' 'keys:PageDown' 'expect:L: 00018' \
   'keys:End' 'expect:L: *END*' 'expect:last line of the sample file' 'keys:Home' \
-  'expect:L: 00001' 'keys:Escape' -- build/drk '/samples\sample.txt'
+  'expect:L: 00001' 'keys:Escape' 'expect:Do You Want To Exit Dorsik?' 'keys:y' -- \
+  build/drk '/samples\sample.txt'
 echo "== all tests passed"

@@ -117,7 +117,7 @@ ViewerArguments ParseViewerTail(std::string_view tail) {
       UpperCase(std::string_view(fields[2]).substr(firstNonBlank)).starts_with("MONO")) {
     args.title.clear();
   }
-  if (args.title.empty()) args.title = "Dorsik";
+  if (args.title.empty()) args.title = kDefaultTitle;
   args.colorScheme = UpperCase(tail).find("/MONO") != std::string::npos ? "MONO" : "COLOR";
   return args;
 }

@@ -14,6 +14,11 @@ enum class RunMode { kUsage, kVersion, kViewer };
 // The program's fixed notice line, printed last by the usage and the version text and shown
 // on the About screen.
 inline constexpr std::string_view kNoticeLine = "(c) 2026 The Dorsik Developers - MIT License";
+// The About screen shows it in its box from column 13, where 60 characters fit.
+static_assert(kNoticeLine.size() <= 60);
+
+// The title of a command line that names none.
+inline constexpr std::string_view kDefaultTitle = "Dorsik";
 
 // Returns the next token of `text` from `position` (1-based) on and moves `position` past it.
 // Leading blanks, tabs and NULs belong to the token and are not tested against `delimiters`.

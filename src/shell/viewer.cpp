@@ -5,6 +5,10 @@
 #include <string>
 
 #include "browse/browse_file.h"
+#include "dialogs/confirm_exit.h"
+#include "dialogs/dialog_context.h"
+#include "dialogs/show_about.h"
+#include "dialogs/show_help.h"
 #include "dosfile/dosfile.h"
 #include "screen/input.h"
 #include "screen/keys.h"
@@ -105,13 +109,19 @@ class Viewer {
   }
 
   // The mouse rules, in the order of their numbers; a button held repeats its rule each turn.
+  // Right means the right button alone, left the left button alone.
   void ApplyMouseRules() {
+    if (mouse_.buttons == kRightButton) ExitDialog();
     if (mouse_.buttons != kLeftButton) return;
     const int row = mouse_.row;
     const int col = mouse_.col;
     const bool besideWindow = row >= kWindowTopRow && row <= kWindowBottomRow;
     const bool acrossWindow = col >= kWindowLeftCol && col <= kWindowRightCol;
+    if (OnDefaultTitle(row, col)) About();
     if (OnLabel(kExitLabel, row, col)) action_ = BrowseQuit;
+    if (OnLabel(kHelpLabel, row, col)) Help();
+    // the search label: see the search dialog
+    if (OnLabel(kAboutLabel, row, col)) About();
     if (col == kFrameLeftCol && besideWindow) key_ = kKeyLeft;
     if (col == kFrameRightCol && besideWindow) key_ = kKeyRight;
     if (row == kTitleLineRow && acrossWindow) key_ = kKeyUp;
@@ -124,8 +134,13 @@ class Viewer {
     }
   }
 
-  // The key rules the loop claims for itself; every other key stays for the engine.
+  // The key rules the loop claims for itself, in the order of their numbers; every other key
+  // stays for the engine.
   void ApplyKeyRules() {
+    ApplyExitKeyRule();
+    if (key_ == kKeyF5) About();
+    // F3 and the move to a match: see the search dialog
+    if (key_ == kKeyF1) Help();
     if (key_ == kKeyTab) {
       state_.ColOffset = BoundColOffset(state_.ColOffset + 8);
       action_ = BrowseRedraw;
@@ -134,6 +149,38 @@ class Viewer {
       state_.ColOffset = BoundColOffset(state_.ColOffset - 8);
       action_ = BrowseRedraw;
     }
+  }
+
+  // Key rule 1: Esc asks whether to leave, and the engine never sees that Esc. After a yes the
+  // Esc stays in Key; the normal exit closes the file without looking at it.
+  void ApplyExitKeyRule() {
+    if (key_ != kKeyEsc) return;
+    if (!ExitDialog()) key_ = 0;
+  }
+
+  // The exit confirmation; true when the user chose to leave.
+  bool ExitDialog() {
+    const bool leave = ConfirmExit(dialogs_, args_.title) == 1;
+    action_ = leave ? BrowseQuit : BrowseRedraw;
+    return leave;
+  }
+
+  // The default title's cells (columns 36 to 41) open the About screen; another title's cells
+  // do nothing.
+  bool OnDefaultTitle(int row, int col) const {
+    const int length = static_cast<int>(kDefaultTitle.size());
+    const int first = TitleColumn(length);
+    return args_.title == kDefaultTitle && row == kTitleRow && col >= first && col < first + length;
+  }
+
+  // The help and the About screen draw over the window, which the engine then draws again.
+  void Help() {
+    ShowHelp(dialogs_, mouseStatus_);
+    action_ = BrowseRedraw;
+  }
+  void About() {
+    ShowAbout(dialogs_, kNoticeLine);
+    action_ = BrowseRedraw;
   }
 
   // Standard input stopped arriving early (its copy met a full disk): the view keeps what came
@@ -172,6 +219,7 @@ class Viewer {
   std::string mouseStatus_;
   bool inputFailureShown_ = false;
   MouseState mouse_;
+  const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
 };
 
 }  // namespace

@@ -12,9 +12,10 @@
 // the input (default 1, so that the test command makes the same run every time; "random" for a
 // new seed); the seed is printed at the start and with every failure, and replays the run. The
 // generator never produces what legitimately ends the run: a press on "Esc-Exit", a lone Esc while
-// Esc leaves at once, a "y" that would answer the exit question. Where Esc asks before it leaves
-// (the soak finds out at the start), Esc and the right button are followed by the "n" that
-// answers the question, and every burst ends by closing whatever dialog it left open.
+// Esc leaves at once or the terminal is too small, a "y" that would answer the exit question. Where
+// Esc asks before it leaves (the soak finds out at the start), Esc and the right button are
+// followed by the "n" that answers the question, and every burst ends by closing whatever dialog it
+// left open.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -451,6 +452,9 @@ TEST_F(Soak, RandomInputLeavesTheViewerAnsweringWithFlatMemoryAndTheFileUntouche
       }
       int pauseMs = 0;
       const std::string bytes = input.Next(pauseMs);
+      // On a terminal smaller than the screen a lone Esc ends the run at once: the soak sends
+      // none until the size is back.
+      if (resized && bytes == "\x1b") continue;
       if (!bytes.empty()) s.Send(bytes);
       if (exitQuestion && (bytes == "\x1b" || bytes.starts_with("\x1b[<2;"))) {
         AnswerExitQuestion(2000);

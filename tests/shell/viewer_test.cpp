@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machine/scripted/scripted_machine.h"
+#include "screen/main_layout.h"
 #include "shell/program.h"
 #include "support/temp_dir.h"
 
@@ -165,18 +166,19 @@ TEST_F(ViewerRun, HeldButtonOnTheFrameRepeatsEveryTurn) {
   EXPECT_EQ(ColumnCounter(), "00007");
 }
 
-TEST_F(ViewerRun, SeveralButtonsOrOtherCellsDoNothing) {
+TEST_F(ViewerRun, SeveralButtonsOrOtherCellsDoNothingButTheRightButtonAsks) {
   const std::string file = dir_.Write("notes.txt", NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     m.LaterMouse(3, 21, 40);  // left and right together
     m.LaterMouse(5, 21, 40);  // left and middle
     m.LaterMouse(1, 10, 40);  // inside the window
     m.LaterMouse(1, 23, 66);  // on the counter
-    m.LaterMouse(2, 21, 40);  // the right button alone: no rule of its own yet
+    m.LaterMouse(2, 21, 40);  // the right button alone: the exit dialog
     m.LaterMouse(0, 21, 40);
   };
-  EXPECT_FALSE(Run(file));
+  EXPECT_FALSE(Run(file));  // the dialog waits for an answer
   EXPECT_EQ(LineCounter(), "00001");
+  EXPECT_EQ(machine_->screen().Text(6, 34, 11), "! Warning !");
 }
 
 TEST_F(ViewerRun, EscExitLabelEndsTheRunAndClearsTheScreen) {
@@ -204,11 +206,111 @@ TEST_F(ViewerRun, ALaterRuleOfTheSameTurnKeepsTheRunGoing) {
   EXPECT_EQ(ColumnCounter(), "00008");
 }
 
-TEST_F(ViewerRun, EscReachesTheEngineAndEndsTheRun) {
+TEST_F(ViewerRun, EscAsksFirstAndYesEndsTheRun) {
   const std::string file = dir_.Write("notes.txt", NumberedLines(10));
-  script_ = [](ScriptedMachine& m) { m.LaterKey(27); };
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(27);
+    m.LaterKey('y');
+  };
   EXPECT_TRUE(Run(file));
   EXPECT_EQ(machine_->screen().Text(4, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(machine_->pointer().pointerLevel, -1);
+}
+
+// Esc, then No: the window is drawn again and the engine never sees that Esc, so the file
+// still pages.
+TEST_F(ViewerRun, EscThenNoKeepsTheRunAndTheEngineNeverSeesTheEsc) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(27);
+    m.LaterKey('n');
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(WindowRow(6).substr(0, 7), std::string("line 3\0", 7));
+  EXPECT_EQ(machine_->screen().Text(25, 1, 80), MainKeyLine());
+
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(27);
+    m.LaterKey('n');
+    m.LaterKey(-81);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "00018");
+}
+
+// Which screen a press or a key of the main loop opens; the screen shows it waiting.
+TEST_F(ViewerRun, DialogRulesOfKeysAndPresses) {
+  enum Screen { kNone, kExit, kHelp, kAbout };
+  struct Case {
+    const char* what;
+    std::string extra;  // the command line after the file
+    std::function<void(ScriptedMachine&)> input;
+    Screen shown;
+  };
+  const auto press = [](int buttons, int row, int col) {
+    return [=](ScriptedMachine& m) {
+      m.LaterMouse(static_cast<uint16_t>(buttons), row, col);
+      m.LaterMouse(0, row, col);
+    };
+  };
+  const auto key = [](int code) { return [=](ScriptedMachine& m) { m.LaterKey(code); }; };
+  const Case cases[] = {
+      {"Esc", "", key(27), kExit},
+      {"F1", "", key(-59), kHelp},
+      {"F5", "", key(-63), kAbout},
+      {"a right press in the window", "", press(2, 10, 40), kExit},
+      {"a right press on Esc-Exit", "", press(2, 25, 3), kExit},
+      {"a right press on F1-Help", "", press(2, 25, 22), kExit},
+      {"the middle button", "", press(4, 10, 40), kNone},
+      {"left on F1-Help, first column", "", press(1, 25, 22), kHelp},
+      {"left on F1-Help, last column", "", press(1, 25, 28), kHelp},
+      {"left before F1-Help", "", press(1, 25, 21), kNone},
+      {"left on F5-About Dorsik, first column", "", press(1, 25, 66), kAbout},
+      {"left on F5-About Dorsik, last column", "", press(1, 25, 80), kAbout},
+      {"left on the default title, first column", "", press(1, 2, 36), kAbout},
+      {"left on the default title, last column", "", press(1, 2, 41), kAbout},
+      {"left beside the default title", "", press(1, 2, 35), kNone},
+      {"left on the cells of another title", " /Notes", press(1, 2, 37), kNone},
+      {"left on the default title in the monochrome scheme", " /MONO", press(1, 2, 38), kAbout},
+  };
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  for (const Case& c : cases) {
+    script_ = c.input;
+    EXPECT_FALSE(Run(file, c.extra)) << c.what;
+    ScriptedVideo& video = machine_->screen();
+    EXPECT_EQ(video.Text(6, 34, 11) == "! Warning !", c.shown == kExit) << c.what;
+    EXPECT_EQ(video.Text(5, 28, 9) == "Available", c.shown == kHelp) << c.what;
+    EXPECT_EQ(video.Text(15, 26, 8) == "Press F5", c.shown == kAbout) << c.what;
+    if (c.shown == kNone) {
+      EXPECT_EQ(WindowRow(6).substr(0, 7), std::string("line 3\0", 7)) << c.what;
+    }
+  }
+}
+
+// The help and the About screen ask the engine to draw the window again when they close, and
+// the help leaves out its mouse diagram when no driver answered.
+TEST_F(ViewerRun, ClosedScreensLeaveTheWindowDrawnAgain) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  for (int opener : {-59, -63}) {
+    script_ = [=](ScriptedMachine& m) {
+      m.LaterKey(opener);
+      m.LaterKey('x');
+    };
+    EXPECT_FALSE(Run(file)) << opener;
+    EXPECT_EQ(WindowRow(5).substr(0, 7), std::string("line 2\0", 7)) << opener;
+    EXPECT_EQ(machine_->screen().Text(24, 1, 30), std::string(30, ' ')) << opener;
+  }
+
+  script_ = [](ScriptedMachine& m) { m.LaterKey(-59); };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(machine_->screen().Text(15, 28, 10), "Press Left");
+  script_ = [](ScriptedMachine& m) {
+    m.pointer().installed = false;
+    m.LaterKey(-59);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(machine_->screen().Text(11, 21, 11), "Right [Tab]");
+  EXPECT_EQ(machine_->screen().Text(14, 24, 32), std::string(32, '\0'));  // no diagram's box
 }
 
 TEST_F(ViewerRun, KeyboardAloneWithoutAMouseDriver) {
@@ -218,6 +320,7 @@ TEST_F(ViewerRun, KeyboardAloneWithoutAMouseDriver) {
     m.LaterKey(-81);
     m.LaterMouse(1, 25, 3);  // never seen: there is no driver
     m.LaterKey(27);
+    m.LaterKey('Y');
   };
   EXPECT_TRUE(Run(file));
   EXPECT_EQ(machine_->pointer().shows, 0);

@@ -37,6 +37,20 @@ class ViewerE2e : public ::testing::Test {
   // Row 23 of the screen (0-based 22) holds the counters: "L: " at column 63.
   std::string LineCounter(PtySession& s) { return s.Row(22).substr(62, 8); }
 
+  // A dialog's wait first empties the keyboard buffer and waits out held buttons. The key test
+  // that empties it may begin a turn and wait that turn out (up to 50 ms) with the dialog
+  // already shown, and a key or click that comes meanwhile counts as typed ahead. Input meant
+  // for a dialog waits a little after the dialog shows.
+  static void Settle() { usleep(200 * 1000); }
+
+  // Esc asks whether to leave (on row 8, 0-based 7, at any height the screen shows), Y leaves.
+  void LeaveByEsc(PtySession& s) {
+    s.Send("\x1b");
+    ASSERT_TRUE(s.WaitForRow(7, "Do You Want To Exit Dorsik?")) << s.Picture();
+    Settle();
+    s.Send("y");
+  }
+
   test::TempDir dir_;
   std::string file_;
 };
@@ -95,6 +109,143 @@ TEST_F(ViewerE2e, TerminationSignalRestoresTheTerminal) {
   ExpectRestored(session);
 }
 
+// Esc asks before leaving; No draws the window again, and the engine never saw that Esc, so
+// the file still pages. Esc and Yes then end the run.
+TEST_F(ViewerE2e, EscAsksAndNoKeepsViewingYesLeaves) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitForRow(7, "Do You Want To Exit Dorsik?")) << session.Picture();
+  EXPECT_NE(session.Row(5).find("! Warning !"), std::string::npos) << session.Row(5);
+  EXPECT_TRUE(session.Row(24).starts_with("Esc-Cancel")) << session.Row(24);
+  EXPECT_EQ(session.Colours(7, 30), "0/3");   // the box: black on brown
+  EXPECT_EQ(session.Colours(14, 71), "8/0");  // its shadow
+
+  Settle();
+  session.Send("n");
+  ASSERT_TRUE(session.WaitForRow(5, "║line 3 ")) << session.Picture();
+  EXPECT_TRUE(session.WaitForRow(24, "Esc-Exit             F1-Help")) << session.Row(24);
+  session.Send("\x1b[6~");  // PgDn
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
+
+  LeaveByEsc(session);
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectRestored(session);
+}
+
+// The right button alone asks too, wherever it is pressed, even on "Esc-Exit".
+TEST_F(ViewerE2e, RightPressAnywhereAsks) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  for (const char* cell : {"40;12", "3;25"}) {
+    session.Send(std::string("\x1b[<2;") + cell + "M\x1b[<2;" + cell + "m");
+    ASSERT_TRUE(session.WaitForRow(7, "Do You Want To Exit Dorsik?")) << cell << session.Picture();
+    Settle();
+    session.Send("\x1b[<0;45;10M\x1b[<0;45;10m");  // a click on " N - No "
+    ASSERT_TRUE(session.WaitForRow(7, "║line 5 ")) << cell << session.Picture();
+  }
+  session.Send("\x1b[<2;70;4M\x1b[<2;70;4m");
+  ASSERT_TRUE(session.WaitForRow(7, "Do You Want To Exit Dorsik?")) << session.Picture();
+  Settle();
+  session.Send("\x1b[<0;28;10M\x1b[<0;28;10m");  // a click on " Y - Yes "
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectRestored(session);
+}
+
+// F1 and its label show the help, F5, its label and the default title the About screen; each
+// closes on a key or a click and leaves the window drawn again.
+TEST_F(ViewerE2e, HelpAndAboutByKeysAndByTheirLabels) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  struct Opener {
+    const char* what;
+    const char* input;
+    int row;  // 0-based
+    const char* shows;
+  };
+  const Opener openers[] = {
+      {"F1", "\x1bOP", 4, "Available Navigation Keys"},
+      {"F1-Help", "\x1b[<0;25;25M\x1b[<0;25;25m", 14, "Press Left  Mouse Button"},
+      {"F5", "\x1b[15~", 14, "Press F5 For More About Dorsik"},
+      {"F5-About Dorsik", "\x1b[<0;66;25M\x1b[<0;66;25m", 15, "A Program For Viewing Text"},
+      {"the default title", "\x1b[<0;38;2M\x1b[<0;38;2m", 14, "Press F5 For More About"},
+  };
+  for (const Opener& o : openers) {
+    session.Send(o.input);
+    ASSERT_TRUE(session.WaitForRow(o.row, o.shows)) << o.what << "\n" << session.Picture();
+    EXPECT_TRUE(session.WaitForRow(23, "Press Any Key To Continue...")) << o.what;
+    Settle();
+    session.Send("x");
+    ASSERT_TRUE(session.WaitFor([&] {
+      return session.Row(o.row).find(o.shows) == std::string::npos;
+    })) << o.what
+        << "\n"
+        << session.Picture();
+    EXPECT_TRUE(session.Row(o.row).starts_with("║line ")) << o.what << "\n" << session.Picture();
+    EXPECT_TRUE(session.Row(23).starts_with("     ")) << o.what << "\n" << session.Picture();
+  }
+
+  // F5 on the About screen: the installation page, which any key closes.
+  session.Send("\x1b[15~");
+  ASSERT_TRUE(session.WaitForRow(14, "Press F5 For More About Dorsik")) << session.Picture();
+  Settle();
+  session.Send("\x1b[15~");
+  ASSERT_TRUE(session.WaitForRow(7, "Dorsik Installation Information")) << session.Picture();
+  Settle();
+  session.Send("\x1b[15~");
+  ASSERT_TRUE(session.WaitForRow(7, "║line 5 ")) << session.Picture();
+
+  session.Send("\x1b[<0;3;25M\x1b[<0;3;25m");
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Under another title the title's cells do nothing: the PgDn after the press is carried out
+// with no screen in between.
+TEST_F(ViewerE2e, AnotherTitleOpensNothing) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_), "/Notes"});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  session.Send("\x1b[<0;38;2M\x1b[<0;38;2m\x1b[6~");
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
+  EXPECT_EQ(session.Picture().find("Press F5"), std::string::npos) << session.Picture();
+  EXPECT_TRUE(session.Row(23).starts_with("     ")) << session.Row(23);
+}
+
+// A terminal made too small while a dialog is open shows its notice; grown again, it shows
+// the dialog whole, which still answers.
+TEST_F(ViewerE2e, ResizeWhileADialogIsOpenRedrawsItWhole) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  session.Send("\x1bOP");
+  ASSERT_TRUE(session.WaitForRow(16, "Down & Left")) << session.Picture();
+  const std::string before = session.Picture();
+  session.Resize(20, 80);
+  ASSERT_TRUE(session.WaitFor([&] {
+    return session.Picture().find("80 x 24") != std::string::npos;
+  })) << session.Picture();
+  session.Resize(25, 80);
+  EXPECT_TRUE(session.WaitFor([&] { return session.Picture() == before; })) << session.Picture();
+  Settle();
+  session.Send("x");
+  ASSERT_TRUE(session.WaitForRow(16, "║line 14 ")) << session.Picture();
+  LeaveByEsc(session);
+  session.WaitExit();
+  ExpectRestored(session);
+}
+
+// SIGTERM while a dialog waits leaves the terminal as the user had it.
+TEST_F(ViewerE2e, TerminationSignalInsideADialogRestoresTheTerminal) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitForRow(7, "Do You Want To Exit Dorsik?")) << session.Picture();
+  kill(session.pid(), SIGTERM);
+  session.WaitExit();
+  ExpectRestored(session);
+}
+
 // At 80 x 24 the screen is the 80 x 25 one without the line under the frame; the mouse
 // answers on the rows as they show.
 TEST_F(ViewerE2e, TwentyFourRowsShowTheScreenWithoutTheLineUnderTheFrame) {
@@ -127,13 +278,13 @@ TEST_F(ViewerE2e, ResizeTo24RowsAndBackWhileViewing) {
   EXPECT_TRUE(session.Row(3).starts_with("║line 18 ")) << session.Row(3);
   session.Resize(25, 80);
   EXPECT_TRUE(session.WaitFor([&] { return session.Picture() == before; })) << session.Picture();
-  session.Send("\x1b");
+  LeaveByEsc(session);
   session.WaitExit();
   ExpectRestored(session);
 }
 
 // An idle viewer sleeps until input comes, and then answers as before: a resize repaints at
-// once, a lone Esc leaves after its timeout, keys that came in one read all count.
+// once, a lone Esc asks to leave after its timeout, keys that came in one read all count.
 TEST_F(ViewerE2e, AnIdleViewerWakesForResizeAndEsc) {
   PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
@@ -143,7 +294,7 @@ TEST_F(ViewerE2e, AnIdleViewerWakesForResizeAndEsc) {
   session.Resize(24, 80);
   EXPECT_TRUE(session.WaitForRow(21, "L: 00003")) << session.Picture();
   usleep(300 * 1000);
-  session.Send("\x1b");
+  LeaveByEsc(session);
   const int status = session.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ExpectRestored(session);
@@ -155,7 +306,7 @@ TEST_F(ViewerE2e, AnIdleViewerWakesForResizeAndEsc) {
 TEST_F(ViewerE2e, LeavingClearsTheScreenBeforeTheAlternateScreenIsLeft) {
   PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)}, Terminal{.altScreen = false});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
-  session.Send("\x1b");
+  LeaveByEsc(session);
   const int status = session.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::string blank;
@@ -196,14 +347,14 @@ TEST_F(ViewerE2e, CtrlZSuspendsAndFgRepaints) {
   session.Send("\x03");    // Ctrl+C is a key like any other: the viewer stays
   session.Send("\x1b[B");  // Down
   EXPECT_TRUE(session.WaitForRow(22, "L: 00019")) << session.Row(22);
-  session.Send("\x1b");
+  LeaveByEsc(session);
   EXPECT_TRUE(session.WaitFor([&] { return !session.altScreen; })) << session.Picture();
   session.Send("exit\r");
   session.WaitExit();
 }
 
 // Inside GNU screen, which holds a lone Esc back while any mouse tracking is on and passes no
-// 24-bit colours: Esc leaves, and the colours are the 16 of the palette.
+// 24-bit colours: Esc asks to leave, and the colours are the 16 of the palette.
 TEST_F(ViewerE2e, InsideGnuScreenEscLeavesAndColoursAreTheSixteen) {
   if (access("/usr/bin/screen", X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
   test::TempDir sockets;  // screen's sockets, private to this run
@@ -218,7 +369,7 @@ TEST_F(ViewerE2e, InsideGnuScreenEscLeavesAndColoursAreTheSixteen) {
   EXPECT_EQ(session.Colours(0, 0), "6/4");  // cyan on blue, as a palette colour
   session.Send("\x1b[6~");
   ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
-  session.Send("\x1b");
+  LeaveByEsc(session);
   EXPECT_TRUE(session.WaitFor([&] {
     return session.Picture().find("L: 000") == std::string::npos;
   })) << session.Picture();
