@@ -5,6 +5,9 @@
 #include <string>
 
 #include "browse/browse_file.h"
+#include "dialogs/dialog_context.h"
+#include "dialogs/find_pattern.h"
+#include "dialogs/search_dialog.h"
 #include "dosfile/dosfile.h"
 #include "screen/input.h"
 #include "screen/keys.h"
@@ -110,6 +113,7 @@ class Viewer {
     const bool besideWindow = row >= kWindowTopRow && row <= kWindowBottomRow;
     const bool acrossWindow = col >= kWindowLeftCol && col <= kWindowRightCol;
     if (OnLabel(kExitLabel, row, col)) action_ = BrowseQuit;
+    if (OnLabel(kSearchLabel, row, col) && Search()) ShowMatch();
     if (col == kFrameLeftCol && besideWindow) key_ = kKeyLeft;
     if (col == kFrameRightCol && besideWindow) key_ = kKeyRight;
     if (row == kTitleLineRow && acrossWindow) key_ = kKeyUp;
@@ -122,8 +126,17 @@ class Viewer {
     }
   }
 
-  // The key rules the loop claims for itself; every other key stays for the engine.
+  // The key rules the loop claims for itself, in the order of their numbers; every other key
+  // stays for the engine.
   void ApplyKeyRules() {
+    ApplyExitKeyRule();
+    if (key_ == kKeyF3) Search();
+    // The move to a match reads the keyboard once more: an Esc typed while the search ran is
+    // the exit rule's, not the engine's, which would close the file before the rule saw it.
+    if (search_.FoundOffset > 0) {
+      ShowMatch();
+      ApplyExitKeyRule();
+    }
     if (key_ == kKeyTab) {
       state_.ColOffset = BoundColOffset(state_.ColOffset + 8);
       action_ = BrowseRedraw;
@@ -132,6 +145,39 @@ class Viewer {
       state_.ColOffset = BoundColOffset(state_.ColOffset - 8);
       action_ = BrowseRedraw;
     }
+  }
+
+  // Key rule 1: Esc asks to leave, and the engine never sees that Esc. The Esc stays in Key;
+  // the normal exit closes the file without looking at it.
+  void ApplyExitKeyRule() {
+    if (key_ == kKeyEsc) action_ = BrowseQuit;
+  }
+
+  // The search dialog; true when it found a match, which the match step then shows.
+  bool Search() {
+    if (SearchDialog(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
+    return search_.FoundOffset > 0;
+  }
+
+  // The match step: the line holding the match becomes the window's top line, and the first
+  // place on that row that matches the search text is shown in palette slot 1 until the window
+  // is next drawn. Nothing is highlighted when the row shows no match (it lies right of the
+  // columns shown, or runs across a line end or a tab's cells), rather than cells that are not
+  // the match.
+  void ShowMatch() {
+    state_.TargetOffset = static_cast<uint64_t>(search_.FoundOffset);
+    action_ = BrowseContinue;
+    engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
+    std::string row(kWindowRightCol - kWindowLeftCol + 1, ' ');
+    screen_.ReadScreenText(kWindowTopRow, kWindowLeftCol, row);
+    const int at = FindPattern(1, row, search_.SearchPattern);
+    if (at > 0) {
+      const std::string match = row.substr(at - 1, search_.SearchPattern.size());
+      input_.MouseHide();
+      screen_.PrintAt(match, kWindowTopRow, kWindowLeftCol + at - 1, palette_[1]);
+      input_.MouseShow();
+    }
+    search_.FoundOffset = 0;
   }
 
   // The error exit: the message on row 24 until a key or click, then a clear screen.
@@ -158,6 +204,8 @@ class Viewer {
   uint16_t action_ = BrowseOpen;
   std::string mouseStatus_;
   MouseState mouse_;
+  const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
+  SearchState search_;
 };
 
 }  // namespace
