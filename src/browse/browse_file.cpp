@@ -155,13 +155,7 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
     while (view.LineUp() != LineStep::StartOfFile && view.FilePosition() > target) {
     }
   } else {
-    while (view.FilePosition() < target && record_.LineNo >= 0) {
-      if (view.LineDown() == LineStep::EndOfData) break;
-      if (view.FilePosition() > target) {
-        view.LineUp();
-        break;
-      }
-    }
+    view.LineDownTo(target);
   }
   record_.TopPos = static_cast<uint16_t>(view.cursor());
   Draw(view);

@@ -237,6 +237,44 @@ void ViewCursor::LineDownToEnd() {
   MarkEnd();
 }
 
+void ViewCursor::LineDownTo(uint64_t target) {
+  if (s_.LineNo < 0) return;
+  // While the whole buffer lies before the target, every line start in it is passed: count its
+  // LFs at once and keep the last start, then slide on.
+  uint64_t lastStart = FilePosition();
+  uint64_t lines = 0;
+  bool counted = false;
+  for (;;) {
+    const uint32_t limit = Limit();
+    if (FilePositionOf(limit) > target || limit >= s_.DataEnd) break;
+    if (cursor_ < limit) {
+      const uint8_t* from = buf_.data() + cursor_;
+      const size_t n = limit - cursor_;
+      const uint64_t found = CountLineFeeds(from, n);
+      if (found != 0) {
+        lines += found;
+        const auto* lf = static_cast<const uint8_t*>(memrchr(from, '\n', n));
+        lastStart = FilePositionOf(static_cast<uint32_t>(lf - buf_.data()) + 1);
+      }
+    }
+    cursor_ = limit;
+    counted = true;
+    SlideForward();
+  }
+  if (counted) {
+    AddLines(lines);
+    cursor_ = Relocate(lastStart);
+  }
+  // The rest, within the buffer, line by line.
+  while (FilePosition() < target && s_.LineNo >= 0) {
+    if (LineDown() == LineStep::EndOfData) break;
+    if (FilePosition() > target) {
+      LineUp();
+      break;
+    }
+  }
+}
+
 void ViewCursor::MarkEnd() {
   if (s_.LineNo >= 0) s_.LineNo = static_cast<int32_t>(0u - static_cast<uint32_t>(s_.LineNo));
 }

@@ -65,6 +65,11 @@ class ViewCursor {
   // line that holds a byte, LineNo its number, marked as the end. One pass over the rest of the
   // file that counts LFs a block at a time.
   void LineDownToEnd();
+  // What LineDown repeated leaves, from a line start before `target`, while the next line start
+  // is not beyond it: the last line start at or before `target` (0-based), or, when no line
+  // break follows that start, the start of the file's last line marked as the end. The lines up
+  // to the buffer that holds `target` are counted a block at a time.
+  void LineDownTo(uint64_t target);
 
   void MarkEnd();
   void UnmarkEnd();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/host/posix_dos.h"
+#include "machine/host/read_ahead_dos.h"
 #include "machine/machine.h"
 
 namespace drk {
@@ -22,13 +23,14 @@ class HostMachine : public Machine {
   explicit HostMachine(std::string commandTail);
   ~HostMachine() override;
 
-  Dos& dos() override { return dos_; }
+  Dos& dos() override { return readAhead_; }
   VideoBios& video() override;
   KeyboardBios& keyboard() override;
   MouseDriver& mouse() override;
 
  private:
   PosixDos dos_;
+  ReadAheadDos readAhead_{dos_};  // the user's files, small reads served from blocks read ahead
   struct Devices;
   std::unique_ptr<Devices> devices_;
 };
