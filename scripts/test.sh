@@ -28,6 +28,8 @@ tests/install/build_without_test_tools.sh "$jobs"
 echo "== fuzzing the viewer engine"
 # A fixed seed: the run explores the same inputs every time, so it cannot fail by chance.
 FUZZ_SEED=1 fuzz/run.sh 30
+echo "== fuzzing the search"
+FUZZ_SEED=1 fuzz/run.sh 20 search
 echo "== smoke run of the viewer in tmux"
 tests/machine/host/tmux_smoke.sh 'expect:Welcome to Dorsik' 'keys:PageDown' 'expect:L: 00018' \
   'keys:End' 'expect:L: *END*' 'expect:last line of the sample file' 'keys:Home' \
