@@ -95,6 +95,32 @@ TEST_F(FileSearch, FilesThatCannotBeOpenedGiveMinusOne) {
   EXPECT_EQ(dos.openAccess, std::vector<uint8_t>{kOpenReadOnlyDenyWrite});
 }
 
+// A file cut short after the search has read its size: every later read comes back short, and
+// the search still ends, with a result of the file it read.
+TEST_F(FileSearch, AFileThatShrinksWhileItIsSearched) {
+  class ShrinkingDos : public ScriptedDos {
+   public:
+    ShrinkingDos() : ScriptedDos("") {}
+    DosReply Read(uint16_t handle, uint8_t* buffer, uint16_t count) override {
+      if (++reads == 2 && ::truncate(path.c_str(), 5000) != 0) ADD_FAILURE() << "truncate";
+      return ScriptedDos::Read(handle, buffer, count);
+    }
+    std::string path;
+    int reads = 0;
+  } shrinking;
+  DosFiles shrinkingFiles(shrinking);
+  std::string text(100000, '.');
+  text.replace(3000, 6, "needle");
+  text.replace(90000, 6, "needle");
+  shrinking.path = dir.Write("shrinking.txt", text);
+  EXPECT_EQ(FindInFile(shrinkingFiles, shrinking.path, "needle", 3002, 4096), 0);
+  EXPECT_GT(shrinking.reads, 2);
+
+  shrinking.reads = 0;
+  dir.Write("shrinking.txt", text);
+  EXPECT_EQ(FindInFile(shrinkingFiles, shrinking.path, "needle", 1, 2000), 3001);
+}
+
 // Offsets beyond 4 GiB in a sparse file: the pieces' positions cross 2^32 on the way.
 TEST_F(FileSearch, BeyondFourGibibytes) {
   const std::filesystem::path shm = "/dev/shm";

@@ -189,6 +189,22 @@ TEST_F(SearchDialogRun, OtherExitKeysEditOnFromTheFirstCell) {
   EXPECT_EQ(search.FoundOffset, 5);
 }
 
+// The 37th character ends the editor in the last cell; the dialog edits on from the first cell,
+// and Enter searches for all 37.
+TEST_F(SearchDialogRun, AFullFieldAndAFieldOfWildcards) {
+  const std::string full = "0123456789 abcdefghijklmnopqrstuvwxyz";
+  file = dir.Write("full.txt", "xx" + full + "yy");
+  EXPECT_EQ(Run([&] { TypeAndEnter(full); }), false);
+  EXPECT_EQ(search.SearchPattern, full);
+  EXPECT_EQ(search.FoundOffset, 3);
+
+  search = {};
+  EXPECT_EQ(Run([&] { TypeAndEnter("???"); }), false);
+  EXPECT_EQ(search.FoundOffset, 1);
+  EXPECT_EQ(Run([&] { machine.LaterKey(kKeyEnter); }), false);
+  EXPECT_EQ(search.FoundOffset, 2);
+}
+
 TEST_F(SearchDialogRun, AReadOnlyFileIsSearched) {
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   EXPECT_EQ(Run([&] { TypeAndEnter("four"); }), false);

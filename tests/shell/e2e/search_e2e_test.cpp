@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "machine/host/pty_session.h"
@@ -92,6 +95,46 @@ TEST(SearchE2e, AnEscTypedDuringALongSearchIsTheExitRules) {
   const int status = session.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ExpectRestored(session);
+}
+
+// The processor time a process has used so far, in seconds.
+double ProcessorSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);  // user and system time
+  }
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Characters typed as UTF-8 reach the field as the PC's characters, and the field's waits sleep
+// between their polls.
+TEST(SearchE2e, TheFieldTakesPcCharactersAndWaitsWithoutUsingTheProcessor) {
+  test::TempDir dir;
+  std::string text = "first\r\n";
+  for (int i = 0; i < 20; ++i) text += "filler " + std::to_string(i) + "\r\n";
+  text += "un caf\x82 cr\x8Ame\r\n";  // é and è in code page 437
+  for (int i = 0; i < 20; ++i) text += "more " + std::to_string(i) + "\r\n";
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(dir.Write("menu.txt", text))});
+  ASSERT_TRUE(session.WaitForRow(3, "║first")) << session.Row(3);
+  session.Send(kF3);
+  ASSERT_TRUE(session.WaitForRow(23, "Enter Your Search Spec")) << session.Row(23);
+
+  const double before = ProcessorSeconds(session.pid());
+  session.Pump(1000);
+  EXPECT_LT(ProcessorSeconds(session.pid()) - before, 0.2);
+
+  session.Send("CAF\xC3\xA9 CR\xC3\xA8");  // "CAFé CRè"
+  ASSERT_TRUE(session.WaitForRow(5, "CAFé CRè")) << session.Row(5);
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForRow(3, "║un café crème")) << session.Row(3);
+  ASSERT_TRUE(session.WaitFor([&] { return session.Colours(3, 4) == kHighlight; }));
+  EXPECT_EQ(session.Colours(3, 3), kText);
+  EXPECT_EQ(session.Colours(3, 11), kHighlight);
+  EXPECT_EQ(session.Colours(3, 12), kText);
 }
 
 }  // namespace
