@@ -239,29 +239,34 @@ void ViewCursor::LineDownToEnd() {
 
 void ViewCursor::LineDownTo(uint64_t target) {
   if (s_.LineNo < 0) return;
-  // While the whole buffer lies before the target, every line start in it is passed: count its
-  // LFs at once and keep the last start, then slide on.
-  uint64_t lastStart = FilePosition();
-  uint64_t lines = 0;
-  bool counted = false;
-  for (;;) {
-    const uint32_t limit = Limit();
-    if (FilePositionOf(limit) > target || limit >= s_.DataEnd) break;
-    if (cursor_ < limit) {
-      const uint8_t* from = buf_.data() + cursor_;
-      const size_t n = limit - cursor_;
-      const uint64_t found = CountLineFeeds(from, n);
-      if (found != 0) {
-        lines += found;
-        const auto* lf = static_cast<const uint8_t*>(memrchr(from, '\n', n));
-        lastStart = FilePositionOf(static_cast<uint32_t>(lf - buf_.data()) + 1);
-      }
+  // While the buffer lies wholly before the target, every line start in it is passed: count its
+  // LFs at once and keep the last start. The buffers after it are read whole, straight in, until
+  // one holds the target or ends the file; that one stays, with the upper half's position set as
+  // if the slides had brought it.
+  const uint32_t limit = Limit();
+  if (FilePositionOf(limit) <= target && limit < s_.DataEnd) {
+    uint64_t lastStart = FilePosition();
+    uint64_t lines = 0;
+    auto count = [&](uint32_t from, uint32_t to) {
+      if (from >= to) return;
+      const uint8_t* run = buf_.data() + from;
+      const uint64_t found = CountLineFeeds(run, to - from);
+      if (found == 0) return;
+      lines += found;
+      const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', to - from));
+      lastStart = FilePositionOf(static_cast<uint32_t>(lf - buf_.data()) + 1);
+    };
+    count(cursor_, limit);
+    uint64_t end = FilePositionOf(limit);
+    for (;;) {
+      ReadAt(end, 0, kSize);
+      s_.UpperHalfPos = end + kHalf;
+      const uint32_t got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
+      if (got < kSize || end + got > target) break;
+      count(0, got);
+      end += got;
     }
-    cursor_ = limit;
-    counted = true;
-    SlideForward();
-  }
-  if (counted) {
+    cursor_ = 0;
     AddLines(lines);
     cursor_ = Relocate(lastStart);
   }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "machine/host/read_ahead_dos.h"
 #include "machine/scripted/scripted_machine.h"
 #include "screen/keys.h"
 #include "shell/program.h"
@@ -52,11 +53,14 @@ class VanishingDos : public ScriptedDos {
   bool vanish = false;
 };
 
+// The scripted machine with the host's read-ahead in front of its files, as the program has
+// them on the host.
 class VanishingMachine : public ScriptedMachine {
  public:
   explicit VanishingMachine(const std::string& tail) : ScriptedMachine(tail), vanishing(tail) {}
-  Dos& dos() override { return vanishing; }
+  Dos& dos() override { return readAhead; }
   VanishingDos vanishing;
+  ReadAheadDos readAhead{vanishing};
 };
 
 class SearchRun : public ::testing::Test {
