@@ -116,6 +116,35 @@ int Time(const std::string& path) {
   return 0;
 }
 
+// End alone, interleaved with `wc -l` so that both see the same machine: the best of `rounds`.
+int End(const std::string& path, int rounds) {
+  const std::string wc = "wc -l '" + path + "' >/dev/null";
+  Viewer v(path);
+  double endBest = 1e9;
+  double wcBest = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    auto start = Clock::now();
+    if (std::system(wc.c_str()) != 0) return 1;
+    wcBest = std::min(wcBest, Seconds(start));
+    v.Press(kKeyHome);
+    start = Clock::now();
+    v.Press(kKeyEnd);
+    endBest = std::min(endBest, Seconds(start));
+  }
+  std::printf("End %.4f s  wc -l %.4f s  ratio %.3f  (LineNo %d)\n", endBest, wcBest,
+              endBest / wcBest, v.state.LineNo);
+  return 0;
+}
+
+// One End from the first page, nothing else: for runs with a cold page cache.
+int EndOnce(const std::string& path) {
+  Viewer v(path);
+  const auto start = Clock::now();
+  v.Press(kKeyEnd);
+  std::printf("End %.4f s  (LineNo %d)\n", Seconds(start), v.state.LineNo);
+  return 0;
+}
+
 int Rss(const std::string& path) {
   {
     Viewer v(path);
@@ -136,6 +165,8 @@ int main(int argc, char** argv) {
   if (mode == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (mode == "time") return Time(argv[2]);
   if (mode == "rss") return Rss(argv[2]);
+  if (mode == "end-once") return EndOnce(argv[2]);
+  if (mode == "end") return End(argv[2], argc > 3 ? std::atoi(argv[3]) : 9);
   std::fprintf(stderr, "usage: drk_bench make FILE BYTES | time FILE | rss FILE\n");
   return 2;
 }

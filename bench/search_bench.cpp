@@ -15,6 +15,8 @@
 //   enter_to_match_seconds 0.2000 plain
 //   enter_to_match_vs_grep 0.18 plain
 //   enter_to_match_vs_grep_c_locale 0.56 plain
+//   search_bench DRK FILE PATTERN  the best of three times from Enter to PATTERN's match shown,
+//                                  alone on its line, for bench/compare.sh's table
 // Read the file once before (cat FILE >/dev/null), so that every run finds it in the page cache.
 #include <fcntl.h>
 #include <poll.h>
@@ -192,7 +194,8 @@ class Terminal {
 // From Enter in the search field to the match on the window's top row in the highlight's
 // colours (black on light grey), on the terminal.
 std::optional<double> TimeEnterToMatch(const std::string& drk, const std::string& path,
-                                       const char* pattern) {
+                                       const std::string& pattern,
+                                       const std::string& shown = kMarker) {
   Terminal t(drk, path);
   if (!t.WaitFor("F3-Search", 5000)) return std::nullopt;
   t.Settle(200);
@@ -202,10 +205,10 @@ std::optional<double> TimeEnterToMatch(const std::string& drk, const std::string
   t.Settle(150);
   const auto start = Clock::now();
   t.Send("\r");
-  const auto shown = t.WaitFor(std::string("\x1b[30;47m") + kMarker, 60000);
-  if (!shown) return std::nullopt;
+  const auto highlighted = t.WaitFor("\x1b[30;47m" + shown, 60000);
+  if (!highlighted) return std::nullopt;
   t.Send("\x1b");
-  return Seconds(start, *shown);
+  return Seconds(start, *highlighted);
 }
 
 void Print(const char* what, std::optional<double> value, const char* kind) {
@@ -255,6 +258,14 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (mode == "time" && (argc == 3 || argc == 4)) return Time(argv[2], argc == 4 ? argv[3] : "");
-  std::fprintf(stderr, "usage: search_bench make FILE BYTES | time FILE [DRK]\n");
+  if (argc == 4 && mode != "make") {
+    const auto enter =
+        Best(3, [&] { return TimeEnterToMatch(argv[1], argv[2], argv[3], argv[3]); });
+    if (!enter) return 1;
+    std::printf("%.4f\n", *enter);
+    return 0;
+  }
+  std::fprintf(stderr,
+               "usage: search_bench make FILE BYTES | time FILE [DRK] | DRK FILE PATTERN\n");
   return 2;
 }

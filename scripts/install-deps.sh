@@ -6,8 +6,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config)
 if [ "${1:-build}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev libvterm-dev tmux clang-format-14
-    groff-base dpkg-dev file)
+  packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev libvterm-dev tmux screen
+    clang-format-14 groff-base dpkg-dev file less)
 fi
 
 missing=()

@@ -1,7 +1,7 @@
 #include "browse/browse_file.h"
 
 #include <algorithm>
-#include <string>
+#include <span>
 
 namespace drk {
 
@@ -56,17 +56,19 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   record_.UpperHalfPos = kNothingLoaded;
   if (files_.FileExists(fileName) == 0) return false;
 
-  const std::string path(fileName);  // NUL-terminated for DOS
-  const DosReply reply = machine_.dos().Open(path.c_str(), kOpenReadOnly);
-  // An open that DOS refuses although the file exists (another program holds it, no handle
-  // left) ends the call as a missing file does: nothing drawn, Key and Action as they came,
-  // so the shell sees BrowseOpen still pending and can tell the user and leave. The DOS code
-  // is never taken for a handle.
-  if (reply.carry) return false;
-  open_ = reply.ax;
-  record_.FileHandle = reply.ax;
+  // An open that DOS refuses although the file exists (no permission to read it, no handle
+  // left, another program holds it) ends the call as a missing file does: nothing drawn, Key
+  // and Action as they came. The refusal is recorded for DosErrorFlag, so the shell shows its
+  // text and leaves. The DOS code is never taken for a handle.
+  int16_t handle = -1;
+  files_.FileOpenReadOnly(fileName, handle);
+  if (handle == -1) return false;
+  open_ = static_cast<uint16_t>(handle);
+  record_.FileHandle = *open_;
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
+  const size_t loaded = std::min<size_t>(record_.DataEnd, buffer.size());
+  lineEnds_ = LineEndsOf(std::span<const uint8_t>(buffer.data(), loaded));
   Draw(view);
   return true;
 }
@@ -97,9 +99,30 @@ void BrowseEngine::KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer) {
   }
 }
 
+// A file may grow while it is viewed (what standard input sends is kept as it arrives). A key
+// that moves forwards takes it as far as it has come: when the buffer holds the end of the data
+// and the file now reaches beyond it, the part of the buffer that holds the end is read again,
+// and a window marked as the end may move on. A file that does not grow costs one seek here.
+void BrowseEngine::TakeInGrowth(ViewCursor& view) {
+  BrowseState& s = record_;
+  if (!open_ || s.DataEnd == kEndNotInBuffer ||
+      (s.UpperHalfPos != 0 && s.DataEnd < kViewHalfSize)) {
+    return;
+  }
+  const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
+  if (end.carry || end.position <= view.FilePositionOf(s.DataEnd)) return;
+  if (s.UpperHalfPos == 0) {
+    view.ReadChunk(0, kViewBufferSize);
+  } else {
+    view.ReadChunk(kViewHalfSize, kViewHalfSize);
+  }
+  view.UnmarkEnd();
+}
+
 void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
   BrowseState& s = record_;
   const int height = WindowHeight(s);
+  if (key == kKeyEnd || key == kKeyDown || key == kKeyPgDn) TakeInGrowth(view);
   switch (key) {
     case kKeyHome:
       view.LoadFileStart();
@@ -155,6 +178,7 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
     while (view.LineUp() != LineStep::StartOfFile && view.FilePosition() > target) {
     }
   } else {
+    TakeInGrowth(view);
     view.LineDownTo(target);
   }
   record_.TopPos = static_cast<uint16_t>(view.cursor());

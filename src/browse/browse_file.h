@@ -34,12 +34,13 @@ class BrowseEngine {
   bool Open(std::string_view fileName, ViewBuffer& buffer);
   void Close();
   void KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer);
+  void TakeInGrowth(ViewCursor& view);
   void Motion(int16_t key, ViewCursor& view);
   void GoToTarget(ViewBuffer& buffer);
   ViewCursor Cursor(ViewBuffer& buffer) {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
-  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_); }
+  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_, lineEnds_); }
 
   Machine& machine_;
   Screen& screen_;
@@ -50,6 +51,7 @@ class BrowseEngine {
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
+  LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file at its open
 };
 
 }  // namespace drk

@@ -1,6 +1,7 @@
 #include "browse/draw_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace drk {
@@ -15,16 +16,23 @@ int WindowWidth(const BrowseState& s) {
   return std::clamp(s.RightCol - s.LeftCol + 1, 0, kRowCells);
 }
 
+LineEnds LineEndsOf(std::span<const uint8_t> firstBuffer) {
+  const bool lineFeed = std::memchr(firstBuffer.data(), '\n', firstBuffer.size()) != nullptr;
+  const bool carriageReturn = std::memchr(firstBuffer.data(), '\r', firstBuffer.size()) != nullptr;
+  return lineFeed && !carriageReturn ? LineEnds::kUnix : LineEnds::kPc;
+}
+
 namespace {
 
 // The composition state of the row being built, and the rows shown so far.
 class RowComposer {
  public:
-  RowComposer(ViewCursor& view, Screen& screen, RowBuffer& row)
+  RowComposer(ViewCursor& view, Screen& screen, RowBuffer& row, LineEnds lineEnds)
       : view_(view),
         s_(view.state()),
         screen_(screen),
         row_(row),
+        lineEnds_(lineEnds),
         height_(WindowHeight(s_)),
         width_(WindowWidth(s_)) {}
 
@@ -39,9 +47,13 @@ class RowComposer {
       if (b == '\t' && s_.TabWidth != 0) {
         if (!Tab()) return;
       } else if (b == '\n') {
-        ShowRow();  // a lone LF leaves the write position where it is: the rows step right
-        skip_ = std::max<int>(0, s_.ColOffset);
-        s_.TabCol = 0;
+        ShowRow();
+        if (lineEnds_ == LineEnds::kUnix) {
+          FullReset();
+        } else {  // a lone LF leaves the write position where it is: the rows step right
+          skip_ = std::max<int>(0, s_.ColOffset);
+          s_.TabCol = 0;
+        }
       } else if (skip_ > 0) {
         --skip_;
         AdvanceTabCol();
@@ -115,6 +127,7 @@ class RowComposer {
   BrowseState& s_;
   Screen& screen_;
   RowBuffer& row_;
+  const LineEnds lineEnds_;
   const int height_;
   const int width_;
   int shown_ = 0;
@@ -124,12 +137,12 @@ class RowComposer {
 
 }  // namespace
 
-void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row) {
+void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, LineEnds lineEnds) {
   BrowseState& s = view.state();
   input.MouseHide();
   view.SetCursor(s.TopPos);
   const uint64_t top = view.FilePosition();
-  if (WindowWidth(s) > 0) RowComposer(view, screen, row).Run();
+  if (WindowWidth(s) > 0) RowComposer(view, screen, row, lineEnds).Run();
   input.MouseShow();
   // Drawing passes over the rest of every over-long row up to its LF, so with lines of some
   // tens of kilobytes the top line's start can slide out of the buffer. The top line stays

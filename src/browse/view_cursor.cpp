@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace drk {
@@ -15,27 +15,62 @@ namespace {
 constexpr uint32_t kSize = kViewBufferSize;
 constexpr uint32_t kHalf = kViewHalfSize;
 
-// The number of LF bytes in a run, sixteen bytes at a time where the processor allows.
-uint64_t CountLineFeeds(const uint8_t* p, size_t n) {
+uint64_t CountLineFeedsPlain(const uint8_t* p, size_t n) {
   uint64_t count = 0;
-  size_t i = 0;
-#if defined(__SSE2__)
+  for (size_t i = 0; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
+#if defined(__x86_64__)
+// Each byte lane of the sums counts one LF per round: at most 255 rounds a batch, so that no
+// lane overflows before the lanes are added up.
+__attribute__((target("sse2"))) uint64_t CountLineFeedsSse2(const uint8_t* p, size_t n) {
+  uint64_t count = 0;
   const __m128i lf = _mm_set1_epi8('\n');
-  while (n - i >= 16) {
-    // At most 255 rounds per batch, so that no byte lane of the sum overflows.
-    const size_t rounds = std::min<size_t>((n - i) / 16, 255);
+  while (n >= 16) {
+    const size_t rounds = std::min<size_t>(n / 16, 255);
     __m128i sums = _mm_setzero_si128();
-    for (size_t r = 0; r < rounds; ++r, i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    for (size_t r = 0; r < rounds; ++r, p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, lf));
     }
+    n -= rounds * 16;
     const __m128i wide = _mm_sad_epu8(sums, _mm_setzero_si128());
     count += static_cast<uint64_t>(_mm_cvtsi128_si64(wide)) +
              static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(wide, wide)));
   }
+  return count + CountLineFeedsPlain(p, n);
+}
+
+__attribute__((target("avx2"))) uint64_t CountLineFeedsAvx2(const uint8_t* p, size_t n) {
+  uint64_t count = 0;
+  const __m256i lf = _mm256_set1_epi8('\n');
+  while (n >= 32) {
+    const size_t rounds = std::min<size_t>(n / 32, 255);
+    __m256i sums = _mm256_setzero_si256();
+    for (size_t r = 0; r < rounds; ++r, p += 32) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(bytes, lf));
+    }
+    n -= rounds * 32;
+    const __m256i wide = _mm256_sad_epu8(sums, _mm256_setzero_si256());
+    count += static_cast<uint64_t>(_mm256_extract_epi64(wide, 0)) +
+             static_cast<uint64_t>(_mm256_extract_epi64(wide, 1)) +
+             static_cast<uint64_t>(_mm256_extract_epi64(wide, 2)) +
+             static_cast<uint64_t>(_mm256_extract_epi64(wide, 3));
+  }
+  return count + CountLineFeedsPlain(p, n);
+}
 #endif
-  for (; i < n; ++i) count += p[i] == '\n';
-  return count;
+
+// The number of LF bytes in a run, with the widest vectors the processor has.
+uint64_t CountLineFeeds(const uint8_t* p, size_t n) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return CountLineFeedsAvx2(p, n);
+  return CountLineFeedsSse2(p, n);
+#else
+  return CountLineFeedsPlain(p, n);
+#endif
 }
 
 }  // namespace
@@ -210,28 +245,50 @@ LineStep ViewCursor::LineUp() {
   }
 }
 
+// The buffer as NextByte's slides would have left it at the end of the data: the end in the
+// upper half, or just past it, the bytes before it in the lower half, and nothing read beyond
+// the end.
+void ViewCursor::PlaceEnd(uint64_t end) {
+  const uint64_t upper = end & ~uint64_t{kHalf - 1};
+  const auto upTo = static_cast<uint32_t>(end - (upper - kHalf));
+  s_.UpperHalfPos = upper;
+  ReadAt(upper - kHalf, 0, upTo);
+  if (s_.DataEnd == kEndNotInBuffer) s_.DataEnd = static_cast<uint16_t>(upTo);
+}
+
 void ViewCursor::LineDownToEnd() {
   if (s_.LineNo < 0) return;
   uint64_t lastStart = FilePosition();
   uint64_t lines = 0;
-  for (;;) {
-    const uint32_t limit = Limit();
-    if (cursor_ < limit) {
-      const uint8_t* from = buf_.data() + cursor_;
-      const size_t n = limit - cursor_;
-      const uint64_t found = CountLineFeeds(from, n);
-      if (found != 0) {
-        lines += found;
-        const auto* lf = static_cast<const uint8_t*>(memrchr(from, '\n', n));
-        lastStart = FilePositionOf(static_cast<uint32_t>(lf - buf_.data()) + 1);
-      }
-      cursor_ = limit;
+  // Counts the LFs of buffer bytes [from, to), whose first byte is at file position `at`.
+  auto scan = [&](uint32_t from, uint32_t to, uint64_t at) {
+    if (from >= to) return;
+    const uint8_t* run = buf_.data() + from;
+    const uint64_t found = CountLineFeeds(run, to - from);
+    if (found == 0) return;
+    lines += found;
+    const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', to - from));
+    lastStart = at + static_cast<uint64_t>(lf - run) + 1;
+  };
+  const uint32_t limit = Limit();
+  scan(cursor_, limit, FilePosition());
+  cursor_ = limit;
+  uint64_t end = FilePosition();
+  if (cursor_ < s_.DataEnd) {
+    // The rest of the file a whole buffer at a time, until a read comes back short (a failed
+    // one ends the data where it would have begun).
+    uint32_t got = kSize;
+    while (got == kSize) {
+      ReadAt(end, 0, kSize);
+      got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
+      scan(0, got, end);
+      end += got;
     }
-    if (cursor_ >= s_.DataEnd) break;
-    SlideForward();
+    PlaceEnd(end);
+    cursor_ = s_.DataEnd;
   }
   AddLines(lines);
-  const bool endsWithLineFeed = FilePosition() == lastStart;
+  const bool endsWithLineFeed = end == lastStart;
   cursor_ = Relocate(lastStart);
   if (endsWithLineFeed) LineUp();
   MarkEnd();
@@ -241,8 +298,8 @@ void ViewCursor::LineDownTo(uint64_t target) {
   if (s_.LineNo < 0) return;
   // While the buffer lies wholly before the target, every line start in it is passed: count its
   // LFs at once and keep the last start. The buffers after it are read whole, straight in, until
-  // one holds the target or ends the file; that one stays, with the upper half's position set as
-  // if the slides had brought it.
+  // one holds the target, which then stays as a slide would have brought it, or the end of the
+  // data comes first.
   const uint32_t limit = Limit();
   if (FilePositionOf(limit) <= target && limit < s_.DataEnd) {
     uint64_t lastStart = FilePosition();
@@ -262,11 +319,14 @@ void ViewCursor::LineDownTo(uint64_t target) {
       ReadAt(end, 0, kSize);
       s_.UpperHalfPos = end + kHalf;
       const uint32_t got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
-      if (got < kSize || end + got > target) break;
+      if (got < kSize) {
+        PlaceEnd(end + got);
+        break;
+      }
+      if (end + got > target) break;
       count(0, got);
       end += got;
     }
-    cursor_ = 0;
     AddLines(lines);
     cursor_ = Relocate(lastStart);
   }

@@ -62,8 +62,9 @@ class ViewCursor {
   // start of the file the cursor is 0, LineNo is 1 and StartOfFile is reported.
   LineStep LineUp();
   // What LineDown repeated until the cursor stops moving leaves: the start of the file's last
-  // line that holds a byte, LineNo its number, marked as the end. One pass over the rest of the
-  // file that counts LFs a block at a time.
+  // line that holds a byte, LineNo its number, marked as the end, and the buffer where the
+  // slides would have put it. One pass over the rest of the file, a whole buffer per read,
+  // that counts the LFs of each read at once and looks back from its end for a line start.
   void LineDownToEnd();
   // What LineDown repeated leaves, from a line start before `target`, while the next line start
   // is not beyond it: the last line start at or before `target` (0-based), or, when no line
@@ -78,6 +79,7 @@ class ViewCursor {
   void SlideForward();
   bool SlideBackward();
   void ReadAt(uint64_t position, uint32_t offset, uint32_t count);
+  void PlaceEnd(uint64_t end);
   uint32_t Limit() const;
   void AddLines(uint64_t count);
 

@@ -112,8 +112,12 @@ DosFiles::ExtendedErrorReport DosFiles::QueryExtendedError() {
   return {false, extended};
 }
 
+int16_t DosErrorNumber(uint16_t code) {
+  return kDosErrorMap[std::min<uint16_t>(code, 33)];
+}
+
 void DosFiles::RecordDosError(uint16_t code) {
-  dosErrorCode_ = kDosErrorMap[std::min<uint16_t>(code, 33)];
+  dosErrorCode_ = DosErrorNumber(code);
 }
 
 bool DosFiles::PrepareName(std::string_view name) {
@@ -126,14 +130,21 @@ bool DosFiles::PrepareName(std::string_view name) {
   return true;
 }
 
+// The viewer never writes: asking for write access as well would refuse every file the user
+// may not write (a read-only checkout, a package's files) and end the run over it.
 void DosFiles::FileOpen(std::string_view name, int16_t& handle) {
+  OpenWithAccess(name, kOpenReadOnlyDenyWrite, handle);
+}
+
+void DosFiles::FileOpenReadOnly(std::string_view name, int16_t& handle) {
+  OpenWithAccess(name, kOpenReadOnly, handle);
+}
+
+void DosFiles::OpenWithAccess(std::string_view name, uint8_t access, int16_t& handle) {
   Operation frame(*this);
   handle = -1;  // the failure output, replaced only by a successful open
   if (!PrepareName(name)) return;
-  // The viewer never writes: asking for write access as well would refuse every file the user
-  // may not write (a read-only checkout, a package's files) and end the run over it.
-  const auto reply =
-      DosCall([&] { return dos_.Open(dosNameBuffer_.data(), kOpenReadOnlyDenyWrite); });
+  const auto reply = DosCall([&] { return dos_.Open(dosNameBuffer_.data(), access); });
   if (!reply) return;
   if (!reply->carry) {
     handle = static_cast<int16_t>(reply->ax);

@@ -24,6 +24,10 @@ struct FileStampRecord {
   uint16_t attribute = 0;
 };
 
+// The error number of a code handed to the error capture: a DOS error code (0 to 18) or one
+// of the file services' own conditions (19 to 32); larger codes read as 33.
+int16_t DosErrorNumber(uint16_t code);
+
 class DosFiles {
  public:
   explicit DosFiles(Dos& dos);
@@ -31,8 +35,12 @@ class DosFiles {
   DosFiles& operator=(const DosFiles&) = delete;
   ~DosFiles();
 
-  // Opens an existing file for reading, denying others the right to write it meanwhile.
+  // Opens an existing file for reading, denying others the right to write it meanwhile: a file
+  // with the read-only attribute opens too.
   void FileOpen(std::string_view name, int16_t& handle);
+  // The viewer engine's open: for reading, sharing the file with every other program. A refusal
+  // is recorded like any other failure, so that the user is told why the file cannot be shown.
+  void FileOpenReadOnly(std::string_view name, int16_t& handle);
   void FileClose(int16_t handle);
   // File positions and sizes are 64 bits wide, so that files beyond 4 GiB are searched whole.
   void FileSeek(int16_t handle, int64_t position);
@@ -66,6 +74,7 @@ class DosFiles {
   uint8_t CriticalErrorHandler(uint8_t code);
   ExtendedErrorReport QueryExtendedError();
   void RecordDosError(uint16_t code);
+  void OpenWithAccess(std::string_view name, uint8_t access, int16_t& handle);
   // Copies the name into the name buffer; refuses an empty name or one over 78 characters.
   bool PrepareName(std::string_view name);
 

@@ -67,6 +67,15 @@ inline constexpr uint8_t kOpenReadOnly = 0x00;
 inline constexpr uint8_t kOpenReadOnlyDenyWrite = 0x20;
 inline constexpr uint8_t kOpenReadWriteDenyWrite = 0x22;
 
+// The DOS name of what standard input sends when it is not the console. The host keeps it in
+// a file of its own as it arrives; find-first and open reach that file by this name.
+inline constexpr char kStandardInputName[] = "(STDIN)";
+
+// Bits of the device information word of function 44h, subfunction 00h.
+inline constexpr uint16_t kDeviceConsoleInput = 0x0001;
+inline constexpr uint16_t kDeviceConsoleOutput = 0x0002;
+inline constexpr uint16_t kDeviceIsDevice = 0x0080;
+
 // Methods of function 42h.
 inline constexpr uint8_t kSeekFromStart = 0;
 inline constexpr uint8_t kSeekFromCurrent = 1;
@@ -100,6 +109,13 @@ class Dos {
   virtual DosReply FindFirst(const char* path, uint16_t attributeMask) = 0;
   // 59h with BX = 0: AX, the extended error (32 sharing violation, 33 lock violation).
   virtual uint16_t ExtendedError() = 0;
+  // 44h, subfunction 00h: AX = the device information word of the handle (DX), or the error
+  // code with carry set.
+  virtual DosReply DeviceInformation(uint16_t handle) = 0;
+  // The keeping of standard input under kStandardInputName: 0 while it goes on and once all has
+  // arrived; otherwise the code of the failure that stopped it short, as the file services map
+  // their own conditions (21 for a full disk).
+  virtual uint16_t StandardInputFailure() = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

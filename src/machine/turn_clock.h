@@ -15,7 +15,9 @@
 // is a wait of its own, outside the turns.)
 //
 // The host waits on its real clock and ends the wait early when a key or a button change comes;
-// the scripted machine keeps a virtual clock and hands out the next queued input step in the
+// once polls of one kind have waited in vain two turns in a row, with no button held, its wait
+// lasts until input, a resize or a signal comes, so that an idle program does not wake. The
+// scripted machine keeps a virtual clock and hands out the next queued input step in the
 // wait. The clock itself reads no time: every call is given it.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "machine/machine.h"
 #include "screen/text_rules.h"
 
 namespace drk {
@@ -44,7 +45,8 @@ std::string NextToken(int16_t& position, std::string_view text, std::string_view
   return token;
 }
 
-RunMode ChooseMode(std::string_view tail) {
+RunMode ChooseMode(std::string_view tail, bool consoleInput) {
+  if (tail.empty() && !consoleInput) return RunMode::kViewer;
   const std::string upper = UpperCase(tail);
   if (upper.empty() || upper[0] != '/' || EndsWith(upper, "/HELP") || EndsWith(upper, "/H") ||
       EndsWith(upper, "/?")) {
@@ -107,6 +109,8 @@ ViewerArguments ParseViewerTail(std::string_view tail) {
 
   ViewerArguments args;
   args.fileName = fields[1];
+  const size_t nameEnd = fields[1].find_last_not_of(' ');
+  if (tail.empty() || (nameEnd == 0 && fields[1][0] == '-')) args.fileName = kStandardInputName;
   args.title = CutWithArrow(fields[2], 78);
   const size_t firstNonBlank = fields[2].find_first_not_of(' ');
   if (firstNonBlank != std::string::npos &&

@@ -19,8 +19,10 @@ inline constexpr std::string_view kNoticeLine = "(c) 2026 The Dorsik Developers 
 // Leading blanks, tabs and NULs belong to the token and are not tested against `delimiters`.
 std::string NextToken(int16_t& position, std::string_view text, std::string_view delimiters);
 
-// The mode of a run for command tail `tail` (leading blanks and tabs already removed).
-RunMode ChooseMode(std::string_view tail);
+// The mode of a run for command tail `tail` (leading blanks and tabs already removed). With an
+// empty tail, a run whose standard input is not the console views what standard input sends
+// (`command | drk`); at the console it writes the usage text.
+RunMode ChooseMode(std::string_view tail, bool consoleInput = true);
 
 // The lines of the usage text for `tail`, without line ends.
 std::vector<std::string> UsageText(std::string_view tail);
@@ -29,11 +31,13 @@ std::vector<std::string> VersionText();
 
 // What a viewer run takes from its tail.
 struct ViewerArguments {
-  std::string fileName;     // field 1, unchanged
+  std::string fileName;     // field 1, unchanged; kStandardInputName for standard input
   std::string title;        // 1 to 78 characters
   std::string colorScheme;  // "COLOR" or "MONO"
 };
 
+// An empty tail, or a file field of "-" alone (blanks after it are dropped, as DOS drops them
+// from names), views standard input; the title and MONO fields work as for a file.
 ViewerArguments ParseViewerTail(std::string_view tail);
 
 // The command tail with its leading blanks and tabs removed; nothing else changes.

@@ -1,6 +1,5 @@
 #include "shell/main_screen.h"
 
-#include <cmath>
 #include <string>
 
 #include "screen/main_layout.h"
@@ -10,8 +9,12 @@
 namespace drk {
 
 int TitleColumn(int length) {
-  // nearbyint rounds in the default mode: to the nearest, halves to even.
-  return static_cast<int>(std::nearbyint(40.0 - length / 2.0 - 1.0));
+  // In whole numbers, so that the program needs no floating-point library: twice the column
+  // is 78 - L, and a half goes to the even neighbour.
+  const int twice = 78 - length;
+  if (twice % 2 == 0) return twice / 2;
+  const int below = (twice - 1) / 2;  // exact, so below zero too it is the neighbour below
+  return below % 2 == 0 ? below : below + 1;
 }
 
 std::string TwoDigits(int n) {

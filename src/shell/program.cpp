@@ -20,13 +20,20 @@ void WriteLines(Dos& dos, const std::vector<std::string>& lines) {
   }
 }
 
+// A standard input that DOS cannot tell about counts as the console.
+bool ConsoleInput(Dos& dos) {
+  constexpr uint16_t kConsole = kDeviceIsDevice | kDeviceConsoleInput;
+  const DosReply info = dos.DeviceInformation(0);
+  return info.carry || (info.ax & kConsole) == kConsole;
+}
+
 }  // namespace
 
 int RunProgram(Machine& machine) {
   Screen screen(machine.video());
   const std::string rawTail = machine.dos().CommandTail();
   const std::string_view tail = TrimTail(rawTail);
-  switch (ChooseMode(tail)) {
+  switch (ChooseMode(tail, ConsoleInput(machine.dos()))) {
     case RunMode::kUsage:
       WriteLines(machine.dos(), UsageText(tail));
       break;

@@ -30,7 +30,8 @@ int16_t BoundColOffset(int value) {
 class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
-      : screen_(screen),
+      : dos_(machine.dos()),
+        screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
         engine_(machine, screen, input_, files_),
@@ -90,6 +91,7 @@ class Viewer {
     }
     screen_.PrintAt(CounterText(state_.LineNo), kFileLineRow, kLineCounterCol, palette_[0]);
     screen_.PrintAt(CounterText(state_.ColOffset), kFileLineRow, kColumnCounterCol, palette_[0]);
+    if (args_.fileName == kStandardInputName && !inputFailureShown_) ShowInputFailure();
     mouse_ = input_.GetMouseState();
 
     ApplyMouseRules();
@@ -180,6 +182,16 @@ class Viewer {
     search_.FoundOffset = 0;
   }
 
+  // Standard input stopped arriving early (its copy met a full disk): the view keeps what came
+  // before, and row 24 says why, once.
+  void ShowInputFailure() {
+    const uint16_t code = dos_.StandardInputFailure();
+    if (code == 0) return;
+    inputFailureShown_ = true;
+    screen_.PrintAt(files_.DosErrorText(DosErrorNumber(code)) + " - The Rest Of The Input Is Lost",
+                    kMessageRow, 1, palette_[4]);
+  }
+
   // The error exit: the message on row 24 until a key or click, then a clear screen.
   void ShowMessageAndLeave(const std::string& message) {
     screen_.PrintAt(message + " - Press Any Key To Continue...", kMessageRow, 1, palette_[4]);
@@ -189,6 +201,7 @@ class Viewer {
     screen_.ClearScreen(-1);
   }
 
+  Dos& dos_;
   Screen& screen_;
   Input input_;
   DosFiles files_;
@@ -203,6 +216,7 @@ class Viewer {
   KeyCode key_ = 0;
   uint16_t action_ = BrowseOpen;
   std::string mouseStatus_;
+  bool inputFailureShown_ = false;
   MouseState mouse_;
   const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
   SearchState search_;

@@ -2,6 +2,7 @@
 // the record, the move to a target offset, and what happens when the file misbehaves.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "browse/harness.h"
@@ -133,6 +134,7 @@ TEST_F(BrowseFileTest, FilesThatCannotBeShownLeaveKeyAndActionAlone) {
     h->Close();  // no handle: nothing to close
   }
   EXPECT_EQ(missing.files.DosErrorFlag(), 0);  // a missing file records nothing
+  EXPECT_EQ(refused.files.DosErrorText(refused.files.DosErrorCode()), "Sharing conflict");
 }
 
 TEST_F(BrowseFileTest, TargetOffsets) {
@@ -203,9 +205,43 @@ TEST_F(BrowseFileTest, AFailedReadEndsTheData) {
   h.Press(kKeyEnd);  // the first slide's read fails: the end is there
   EXPECT_LT(h.state.LineNo, 0);
   EXPECT_LT(h.TopFilePosition(), 32768u + 16384u);
+  EXPECT_EQ(h.Row(16), std::string(78, '\0'));  // nothing after the end, though it reads again
   EXPECT_EQ(h.files.DosErrorFlag(), 0);
   h.Press(kKeyHome);
   EXPECT_EQ(Text(h.Row(0)), "line 1");
+}
+
+// What standard input sends is kept in a file that grows while it is viewed: a key that moves
+// forwards shows what has arrived by then, with the buffer at the file's start and slid on.
+TEST_F(BrowseFileTest, AGrowingFileShowsWhatHasArrivedAtTheNextForwardKey) {
+  const std::string path = dir_.Write("a.txt", NumberedLines(3));
+  auto grow = [&](int from, int to) {
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    for (int i = from; i <= to; ++i) out << "line " << i << "\r\n";
+  };
+  EngineHarness h(path);
+  h.Open();
+  EXPECT_EQ(h.state.LineNo, -1);  // three lines: the end is in the window
+
+  grow(4, 43);
+  h.Press(kKeyDown);
+  EXPECT_EQ(h.state.LineNo, 2);
+  EXPECT_EQ(Text(h.Row(16)), "line 18");
+  h.Press(kKeyEnd);
+  EXPECT_EQ(h.state.LineNo, -28);
+  EXPECT_EQ(Text(h.Row(15)), "line 43");
+
+  grow(44, 5000);  // beyond the first buffer: the end is found by sliding on
+  h.Press(kKeyEnd);
+  EXPECT_EQ(h.state.LineNo, -4985);
+  EXPECT_EQ(Text(h.Row(15)), "line 5000");
+  grow(5001, 5002);
+  h.Press(kKeyPgDn);
+  EXPECT_EQ(Text(h.Row(15)), "line 5002");
+
+  h.Press(kKeyEnd);  // nothing more came: the window stays
+  EXPECT_EQ(h.state.LineNo, -4987);
+  EXPECT_EQ(Text(h.Row(15)), "line 5002");
 }
 
 }  // namespace

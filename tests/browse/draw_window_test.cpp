@@ -83,12 +83,24 @@ TEST(DrawWindow, CompositionRules) {
        8,
        {"........X.", "..........", "..........", ".........."},
        true},
-      {"lone LF lines step right and are cut at the edge",
-       "ab\ncd\nefghijklmnop\nq\nr",
+      {"lone LF lines of a PC file step right and are cut at the edge",
+       "ab\ncd\nefghijklmnop\nq\r\nr",
        0,
        8,
        {"ab........", "..cd......", "....efghij", "q........."},
        false},
+      {"Unix text file: every LF goes back to the first cell",
+       "ab\ncd\nefghijklmnop\nq\nr",
+       0,
+       8,
+       {"ab........", "cd........", "efghijklmn", "q........."},
+       false},
+      {"Unix text file: scroll and tab stops start again on every line",
+       "abc\tX\nabcdefgh\n\tY\n",
+       2,
+       8,
+       {"c.....X...", "cdefgh....", "......Y...", ".........."},
+       true},
       {"a long line shows its first columns",
        "0123456789ABCDEF\nxy\n",
        0,
@@ -148,7 +160,45 @@ TEST(DrawWindow, CompositionRules) {
     for (const std::string& row : h.Rows()) rows.push_back(Picture(row));
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(h.state.LineNo < 0, c.ended);
-    EXPECT_EQ(h.Row(0), RenderReference(c.file, 0, 4, 10, c.colOffset, c.tabWidth).rows[0]);
+    EXPECT_EQ(h.Rows(),
+              RenderReference(c.file, 0, 4, 10, c.colOffset, c.tabWidth, UnixLines(c.file)).rows);
+  }
+}
+
+// The first 32,768 bytes decide for the whole file: after a Unix start a CR further on still
+// overprints and every LF still goes back to the first cell; after a PC start lone LFs step.
+TEST(DrawWindow, TheFirstBufferTellsTheLineEndsOfTheWholeFile) {
+  const std::string tail = "abc\rX\nde\nfg\n";
+  const struct {
+    const char* what;
+    std::string head;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"Unix start, first CR after the first buffer",
+       [] {
+         std::string head;
+         while (head.size() < 32768) head += "x\n";
+         return head;
+       }(),
+       {"Xbc.......", "de........", "fg........", ".........."}},
+      {"PC start",
+       [] {
+         std::string head;
+         while (head.size() < 32768) head += "x\r\n";
+         return head;
+       }(),
+       {"Xbc.......", ".de.......", "...fg.....", ".........."}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineHarness h(dir.Write("case.txt", c.head + tail), 1, 1, 4, 10);
+    h.Open();
+    h.GoTo(c.head.size() + 1);
+    std::vector<std::string> rows;
+    for (const std::string& row : h.Rows()) rows.push_back(Picture(row));
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_LT(h.state.LineNo, 0);
   }
 }
 

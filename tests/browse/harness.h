@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browse/browse_file.h"
@@ -70,13 +71,14 @@ class EngineHarness {
 };
 
 // The rows a window shows of `file` from byte `top` on, composed straight from the whole file
-// by the teletype rules, and whether the end of the file came into the window.
+// by the teletype rules, and whether the end of the file came into the window. In a Unix text
+// file (`unixLines`) every LF also goes back to the row's first cell.
 struct Picture {
   std::vector<std::string> rows;
   bool reachedEnd = false;
 };
 inline Picture RenderReference(const std::string& file, size_t top, int height, int width,
-                               int colOffset, int tabWidth) {
+                               int colOffset, int tabWidth, bool unixLines = false) {
   Picture picture;
   std::string row(width, '\0');
   int x = 0;                          // next cell to write
@@ -114,8 +116,12 @@ inline Picture RenderReference(const std::string& file, size_t top, int height, 
       full = x == width;
     } else if (byte == '\n') {
       show();
-      skip = std::max(0, colOffset);
-      sinceStop = 0;
+      if (unixLines) {
+        newLine();
+      } else {
+        skip = std::max(0, colOffset);
+        sinceStop = 0;
+      }
     } else if (skip > 0) {
       --skip;
       column();
@@ -139,6 +145,12 @@ inline Picture RenderReference(const std::string& file, size_t top, int height, 
     }
   }
   return picture;
+}
+
+// A Unix text file, as the engine tells it from the first 32,768 bytes: an LF and no CR.
+inline bool UnixLines(const std::string& file) {
+  const std::string_view first = std::string_view(file).substr(0, 32768);
+  return first.find('\n') != std::string_view::npos && first.find('\r') == std::string_view::npos;
 }
 
 // The file as a list of line starts: line i (0-based) starts at starts[i]. A final LF adds

@@ -1,9 +1,10 @@
-// The engine against a plain model of the file held whole in memory: random files of every
-// kind of line end and size around the buffer's halves, random motion keys and targets. After
-// every call the line number with its sign, the top line's file position and the rows drawn
-// must be what the model says.
+// The engine against a plain model of the file held whole in memory: random PC and Unix text
+// files of every kind of line end and size around the buffer's halves, random motion keys and
+// targets. After every call the line number with its sign, the top line's file position and the
+// rows drawn must be what the model says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -17,7 +18,12 @@ namespace {
 class ModelViewer {
  public:
   ModelViewer(const std::string& file, int height, int width, int tabWidth)
-      : file_(file), lines_(file), height_(height), width_(width), tabWidth_(tabWidth) {}
+      : file_(file),
+        lines_(file),
+        height_(height),
+        width_(width),
+        tabWidth_(tabWidth),
+        unixLines_(UnixLines(file)) {}
 
   void Open() {
     top_ = 0;
@@ -121,7 +127,8 @@ class ModelViewer {
     return false;
   }
   void Draw() {
-    const Picture picture = RenderReference(file_, Start(), height_, width_, colOffset_, tabWidth_);
+    const Picture picture =
+        RenderReference(file_, Start(), height_, width_, colOffset_, tabWidth_, unixLines_);
     rows_ = picture.rows;
     if (picture.reachedEnd) ended_ = true;
   }
@@ -131,6 +138,7 @@ class ModelViewer {
   int height_;
   int width_;
   int tabWidth_;
+  bool unixLines_;
   size_t top_ = 0;
   bool ended_ = false;
   int colOffset_ = 0;
@@ -165,16 +173,18 @@ struct Scenario {
 
 TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
   const Scenario scenarios[] = {
-      {0, 4, 2, 20, 79},     {1, 4, 2, 20, 79},     {700, 4, 2, 20, 79},    {16383, 4, 2, 20, 79},
-      {16384, 4, 2, 20, 79}, {16385, 4, 2, 20, 79}, {32767, 4, 2, 20, 79},  {32768, 4, 2, 20, 79},
-      {32769, 4, 2, 20, 79}, {49152, 4, 2, 20, 79}, {65536, 4, 2, 20, 79},  {90000, 4, 2, 20, 79},
-      {40000, 1, 1, 3, 10},  {40000, 2, 5, 23, 80}, {5000, 10, 30, 11, 40},
+      {0, 4, 2, 20, 79},      {1, 4, 2, 20, 79},      {700, 4, 2, 20, 79},   {16383, 4, 2, 20, 79},
+      {16384, 4, 2, 20, 79},  {16385, 4, 2, 20, 79},  {32767, 4, 2, 20, 79}, {32768, 4, 2, 20, 79},
+      {32769, 4, 2, 20, 79},  {49152, 4, 2, 20, 79},  {65536, 4, 2, 20, 79}, {90000, 4, 2, 20, 79},
+      {98304, 4, 2, 20, 79},  {114688, 4, 2, 20, 79}, {40000, 1, 1, 3, 10},  {40000, 2, 5, 23, 80},
+      {5000, 10, 30, 11, 40},
   };
   TempDir dir;
   std::mt19937 rng(20260);
   for (const Scenario& sc : scenarios) {
-    for (int round = 0; round < 4; ++round) {
-      const std::string file = RandomFile(rng, sc.size);
+    for (int round = 0; round < 5; ++round) {
+      std::string file = RandomFile(rng, sc.size);
+      if (round == 4) std::replace(file.begin(), file.end(), '\r', '\n');  // Unix text
       const std::string path = dir.Write("random.txt", file);
       EngineHarness h(path, sc.top, sc.left, sc.bottom, sc.right);
       h.state.TabWidth = round == 3 ? 0 : 8;
@@ -215,6 +225,69 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
         ASSERT_EQ(h.state.TargetOffset, 0u);
       }
       h.Close();
+    }
+  }
+}
+
+// End passes over the rest of the file a whole buffer at a time from where the buffer ends:
+// reads begin at multiples of 32 KiB from the top, and 16 KiB off them once the buffer has slid.
+// Line ends on either side of such a boundary, a CR LF split by it, a line across it, and files
+// that end on it or just after must give the model's line number and page, and Up after End
+// the number of the line above.
+TEST(EngineOracle, EndAcrossReadBoundaries) {
+  struct Pattern {
+    const char* name;
+    std::string bytes;  // placed so that its last byte is at the boundary, or just before
+    bool beforeBoundary;
+  };
+  const Pattern patterns[] = {
+      {"LF last before", "\n", true}, {"LF first after", "\n", false},
+      {"CR LF split", "\r\n", false}, {"CR LF before", "\r\n", true},
+      {"lone CR before", "\r", true}, {"no line end near", "", true},
+  };
+  TempDir dir;
+  for (const size_t boundary : {32768u, 49152u, 65536u, 81920u}) {
+    for (const Pattern& pattern : patterns) {
+      for (const size_t extra : {0u, 1u, 100u}) {
+        for (const bool finalLineFeed : {false, true}) {
+          // Lines of 37 bytes ended by CR LF, none within 8 bytes of the boundary but the
+          // pattern's.
+          std::string file(boundary + extra, 'x');
+          for (size_t i = 35; i + 1 < file.size(); i += 37) {
+            file[i] = '\r';
+            file[i + 1] = '\n';
+          }
+          for (size_t i = boundary - 8; i < std::min(file.size(), boundary + 8); ++i) file[i] = 'y';
+          const size_t first =
+              boundary - (pattern.beforeBoundary ? pattern.bytes.size() : pattern.bytes.size() - 1);
+          for (size_t i = 0; i < pattern.bytes.size() && first + i < file.size(); ++i) {
+            file[first + i] = pattern.bytes[i];
+          }
+          if (finalLineFeed) file.back() = '\n';
+          const std::string path = dir.Write("bounds.txt", file);
+          for (const int pagesFirst : {0, 60}) {
+            SCOPED_TRACE(std::string(pattern.name) + " at " + std::to_string(boundary) + ", size " +
+                         std::to_string(file.size()) + (finalLineFeed ? " with" : " without") +
+                         " a final LF, End after " + std::to_string(pagesFirst) + " PgDn");
+            EngineHarness h(path);
+            ModelViewer model(file, h.Height(), h.Width(), h.state.TabWidth);
+            h.Open();
+            model.Open();
+            for (int i = 0; i < pagesFirst; ++i) {
+              h.Press(kKeyPgDn);
+              model.Key(kKeyPgDn);
+            }
+            for (const int16_t key : {kKeyEnd, kKeyUp}) {
+              h.Press(key);
+              model.Key(key);
+              ASSERT_EQ(h.state.LineNo, model.LineNo()) << key;
+              ASSERT_EQ(h.TopFilePosition(), model.Start()) << key;
+              ASSERT_EQ(h.Rows(), model.Rows()) << key;
+            }
+            h.Close();
+          }
+        }
+      }
     }
   }
 }

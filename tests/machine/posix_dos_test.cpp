@@ -65,6 +65,39 @@ TEST_F(HostDos, OpenReadSeekClose) {
   EXPECT_EQ(dos.Read(opened.ax, bytes, 1).ax, 6);
 }
 
+// Moves to where the pointer already is cost no host call; every read must still come from
+// the position the program asked for, after reads, moves of every method, a reopened handle.
+TEST_F(HostDos, ReadsComeFromWhereThePointerWasMoved) {
+  const std::string path = dir.Write("digits.txt", "0123456789");
+  auto readAt = [&](uint16_t handle, uint8_t method, int64_t offset, uint16_t count) {
+    dos.Seek(handle, method, offset);
+    uint8_t bytes[16] = {};
+    const DosReply read = dos.Read(handle, bytes, count);
+    return read.carry ? std::string("failed")
+                      : std::string(reinterpret_cast<char*>(bytes), read.ax);
+  };
+  const uint16_t a = dos.Open(path.c_str(), kOpenReadOnly).ax;
+  const uint16_t b = dos.Open(path.c_str(), kOpenReadOnly).ax;
+  EXPECT_EQ(readAt(a, kSeekFromStart, 0, 4), "0123");
+  EXPECT_EQ(readAt(a, kSeekFromStart, 4, 4), "4567");  // already there
+  EXPECT_EQ(readAt(b, kSeekFromStart, 4, 2), "45");    // the other handle keeps its own
+  EXPECT_EQ(readAt(a, kSeekFromStart, 0, 2), "01");
+  EXPECT_EQ(readAt(a, kSeekFromEnd, -3, 1), "7");
+  EXPECT_EQ(readAt(a, kSeekFromStart, 8, 4), "89");  // where the move from the end left it
+  EXPECT_EQ(readAt(a, kSeekFromStart, 10, 4), "");   // at the end
+  EXPECT_EQ(readAt(a, kSeekFromCurrent, -4, 2), "67");
+  EXPECT_EQ(readAt(a, kSeekFromStart, 20, 4), "");  // beyond the end
+  EXPECT_EQ(readAt(a, kSeekFromStart, 3, 1), "3");
+  EXPECT_TRUE(dos.Seek(a, kSeekFromStart, -1).carry);  // refused; the pointer stays
+  EXPECT_EQ(readAt(a, kSeekFromCurrent, 0, 1), "4");
+  dos.Close(a);
+  const uint16_t again = dos.Open(path.c_str(), kOpenReadOnly).ax;  // the same handle number
+  EXPECT_EQ(again, a);
+  EXPECT_EQ(readAt(again, kSeekFromStart, 5, 1), "5");
+  dos.Close(again);
+  dos.Close(b);
+}
+
 // What a write to standard output puts out, through a terminal or through a pipe.
 std::string WrittenThrough(bool terminal, std::string_view text) {
   int readFd = -1;

@@ -68,8 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"/A/" + std::string(100, 'x'), RunMode::kViewer, "A",
                  std::string(77, 'x') + kArrow, "COLOR"},
         TailCase{"/A/" + std::string(78, 'y'), RunMode::kViewer, "A", std::string(78, 'y'),
-                 "COLOR"}));
+                 "COLOR"},
+        // A file field of "-" alone is standard input; a title and MONO work as for a file.
+        TailCase{"/-", RunMode::kViewer, kStandardInputName, "Dorsik", "COLOR"},
+        TailCase{"/- /Build log", RunMode::kViewer, kStandardInputName, "Build log", "COLOR"},
+        TailCase{"/- /MONO", RunMode::kViewer, kStandardInputName, "Dorsik", "MONO"},
+        TailCase{"/-x", RunMode::kViewer, "-x", "Dorsik", "COLOR"},
+        TailCase{"/ -", RunMode::kViewer, " -", "Dorsik", "COLOR"}));
 // clang-format on
+
+TEST(ChooseMode, AnEmptyTailViewsStandardInputUnlessItIsTheConsole) {
+  EXPECT_EQ(ChooseMode("", true), RunMode::kUsage);
+  EXPECT_EQ(ChooseMode("", false), RunMode::kViewer);
+  EXPECT_EQ(ParseViewerTail("").fileName, kStandardInputName);
+  EXPECT_EQ(ParseViewerTail("").title, "Dorsik");
+  // Any other tail means what it means at the console.
+  EXPECT_EQ(ChooseMode("A.TXT", false), RunMode::kUsage);
+  EXPECT_EQ(ChooseMode("/X/V", false), RunMode::kVersion);
+}
 
 TEST(NextToken, LeadingBlanksBelongToTheTokenAndHideDelimiters) {
   int16_t position = 1;

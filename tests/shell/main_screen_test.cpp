@@ -91,6 +91,10 @@ TEST(MainScreen, TitlePlacement) {
   EXPECT_EQ(TitleColumn(5), 36);
   EXPECT_EQ(TitleColumn(7), 36);
   EXPECT_EQ(TitleColumn(9), 34);
+  EXPECT_EQ(TitleColumn(80), -1);  // titles wider than the screen start left of it
+  EXPECT_EQ(TitleColumn(81), -2);
+  EXPECT_EQ(TitleColumn(83), -2);
+  EXPECT_EQ(TitleColumn(85), -4);
 }
 
 TEST(MainScreen, LongFileNameIsCutBeforeColumn37) {

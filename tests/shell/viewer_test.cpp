@@ -258,6 +258,23 @@ TEST_F(ViewerRun, DirectoryNamedAsTheFileSaysSoAndLeaves) {
   EXPECT_TRUE(Run(folder));
 }
 
+// The engine's open refused although start-up found the file: the error exit tells why.
+TEST_F(ViewerRun, AnOpenRefusedAfterTheExistenceTestShowsItsDosError) {
+  const std::string file = dir_.Write("held.txt", NumberedLines(5));
+  const struct {
+    uint16_t extended;  // what function 59h reports with the refusal
+    std::string text;
+  } cases[] = {{5, "Access denied"}, {32, "Sharing conflict"}, {33, "Locking conflict"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    script_ = [&](ScriptedMachine& m) { m.scriptedDos().RefuseNextOpen(c.extended); };
+    EXPECT_FALSE(Run(file));
+    const std::string message = c.text + " - Press Any Key To Continue...";
+    EXPECT_EQ(machine_->screen().Text(24, 1, static_cast<int>(message.size())), message);
+    EXPECT_EQ(WindowRow(4), std::string(78, ' '));
+  }
+}
+
 TEST_F(ViewerRun, MonochromeSchemeAndTitle) {
   const std::string file = dir_.Write("notes.txt", NumberedLines(5));
   EXPECT_FALSE(Run(file, " /My Notes /MONO"));

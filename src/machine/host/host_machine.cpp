@@ -1,14 +1,19 @@
 #include "machine/host/host_machine.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "machine/host/pipe_copy.h"
 #include "machine/host/terminal_decoder.h"
 #include "machine/host/terminal_mouse.h"
 #include "machine/host/terminal_renderer.h"
@@ -24,28 +29,18 @@ constexpr size_t kKeyBufferSize = 32;
 
 constexpr size_t kColourPage = (kColorSegment - kMonoSegment) * 16u;
 
-std::string_view Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+// Video memory straight from the system: it reads as zeros, and the pages that are never
+// written (most of the 64 KiB: only one text page shows) take no memory.
+struct VideoMemoryRelease {
+  void operator()(uint8_t* memory) const { ::munmap(memory, kVideoRegionSize); }
+};
+using VideoMemoryPages = std::unique_ptr<uint8_t[], VideoMemoryRelease>;
 
-bool Utf8Locale() {
-  std::string_view locale = Environment("LC_ALL");
-  if (locale.empty()) locale = Environment("LC_CTYPE");
-  if (locale.empty()) locale = Environment("LANG");
-  std::string lower(locale);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
-// Terminals that report mouse events in the xterm way, by the name TERM gives them.
-bool TerminalReportsMouse(std::string_view term) {
-  static constexpr std::string_view kFamilies[] = {
-      "xterm", "screen", "tmux",    "rxvt",  "vte",    "gnome", "konsole", "alacritty", "kitty",
-      "foot",  "st-",    "wezterm", "putty", "mintty", "iterm", "contour", "ghostty"};
-  if (term == "st") return true;
-  return std::any_of(std::begin(kFamilies), std::end(kFamilies),
-                     [&](std::string_view family) { return term.starts_with(family); });
+VideoMemoryPages MapVideoMemory() {
+  void* memory =
+      ::mmap(nullptr, kVideoRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  return VideoMemoryPages(static_cast<uint8_t*>(memory));
 }
 
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
@@ -56,29 +51,24 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 // so that a usage or version run never touches it.
 class HostTerminal {
  public:
-  HostTerminal() : caps_(CapsOf(term_)), decoder_(caps_.utf8), renderer_(caps_) {}
+  HostTerminal(StandardInputCopy& input, const TerminalEnvironment& environment)
+      : input_(input),
+        caps_(TerminalCapsFor(environment)),
+        decoder_(caps_.utf8),
+        renderer_(caps_) {}
 
-  // The alternate screen is left as the program last drew it: nothing more is drawn there.
   ~HostTerminal() { tty_.Stop(); }
-
-  static TerminalCaps CapsOf(std::string_view term) {
-    const std::string_view colour = Environment("COLORTERM");
-    TerminalCaps caps;
-    caps.truecolor = colour == "truecolor" || colour == "24bit";
-    caps.utf8 = Utf8Locale();
-    caps.cursorShapes = term != "linux";
-    return caps;
-  }
 
   void Start() {
     if (tty_.started()) {
       tty_.ActOnSignals();
       return;
     }
-    if (!TerminalTty::Available()) {
-      throw TerminalUnavailable("standard input and output must be a terminal");
+    if (!TerminalTty::Available()) throw TerminalUnavailable(Unavailable());
+    if (!caps_.fullScreen) {
+      throw TerminalUnavailable("this terminal (TERM=dumb) cannot show a full screen");
     }
-    mousePresent_ = TerminalReportsMouse(term_);
+    mousePresent_ = caps_.mouse;
     std::string enter = "\x1b[?1049h\x1b[?7l";
     std::string restore;
     if (mousePresent_) {
@@ -87,63 +77,97 @@ class HostTerminal {
     }
     restore += "\x1b[0m\x1b(B";
     if (caps_.cursorShapes) restore += "\x1b[0 q";
-    restore += "\x1b[?25h\x1b[?7h\x1b[?1049l";
-    if (!tty_.Start(enter, restore)) {
-      throw TerminalUnavailable("standard input and output must be a terminal");
-    }
+    // Every way out leaves the last screen cleared, in the terminal's own colours, with the
+    // cursor at the top left, before it leaves the alternate screen: a terminal without one
+    // (the Linux console, GNU screen and tmux with it switched off) is then left clear, and
+    // the shell's prompt does not land inside the old frame.
+    restore += "\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
+    if (!tty_.Start(enter, restore)) throw TerminalUnavailable(Unavailable());
     size_ = tty_.Size();
     renderer_.Invalidate();
   }
 
-  std::span<uint8_t> Memory() { return memory_; }
+  std::span<uint8_t> Memory() { return {memory_.get(), kVideoRegionSize}; }
   CursorInfo& cursor() { return cursor_; }
 
   // Draws what changed in video memory (with the mouse pointer over it) on the terminal.
   void Present() {
-    if (tty_.TakeResize()) size_ = tty_.Size();
+    // Every resize repaints everything, even to the size last seen: a quick shrink and grow
+    // (a window dragged) has moved the terminal's lines meanwhile.
+    if (tty_.TakeResize()) {
+      size_ = tty_.Size();
+      renderer_.Invalidate();
+    }
     if (tty_.TakeContinue()) renderer_.Invalidate();
     ScreenFrame frame =
-        FrameFromVideo(std::span<const uint8_t>(memory_).subspan(kColourPage), cursor_);
+        FrameFromVideo(std::span<const uint8_t>(Memory()).subspan(kColourPage), cursor_);
     if (PointerShown()) {
       uint16_t& cell = frame.cells[mouse_.row() * kScreenColumns + mouse_.col()];
       cell = static_cast<uint16_t>((cell & screenMask_) ^ cursorMask_);
     }
-    const std::string out = renderer_.Update(frame, size_);
-    if (!out.empty()) tty_.Write(out);
+    renderer_.Update(frame, size_, output_);
+    if (!output_.empty()) tty_.Write(output_);
   }
 
-  // Draws what changed, then takes in what the terminal sent, waiting for it up to `timeoutMs`
-  // (0: only what is there, negative: without limit). Returns true when a key or a change of
-  // the buttons came. What the input changed (the pointer) is drawn by the next call, which
-  // comes at once from every loop that waits.
+  // Takes in what the terminal sent, waiting for it up to `timeoutMs` (0: only what is there,
+  // negative: without limit), and draws what changed. A call that waits draws first, so the
+  // screen shows while it waits; a call that does not wait draws after its read, so that a key
+  // typed once the screen showed is never taken in as typed before it (a wait for a key empties
+  // the keyboard buffer first). The wait also ends when the pipe that standard input's copy
+  // reads has something, which is copied then. Returns true when a key or a change of the
+  // buttons came. What a waiting call's input changed (the pointer) is drawn by the next call,
+  // which comes at once from every loop that waits.
   bool Pump(int timeoutMs) {
-    Present();
+    const bool waits = timeoutMs != 0;
+    if (waits) Present();
     const int64_t now = TerminalTty::NowMs();
     if (std::optional<int64_t> deadline = decoder_.Deadline()) {
       const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
       timeoutMs = timeoutMs < 0 ? untilEsc : std::min(timeoutMs, untilEsc);
     }
-    std::string bytes;
-    tty_.Read(timeoutMs, bytes);
+    std::string& bytes = inputBytes_;
+    bytes.clear();
+    if (tty_.Read(timeoutMs, bytes, input_.source())) input_.TakeIn();
     tty_.ActOnSignals();
     if (timeoutMs == 0) {
       while (!bytes.empty() && bytes.size() % 4096 == 0) tty_.Read(0, bytes);
     }
-    std::vector<InputEvent> events;
+    std::vector<InputEvent>& events = events_;
+    events.clear();
     const int64_t after = TerminalTty::NowMs();
     decoder_.Feed(bytes, after, events);
     decoder_.Tick(after, events);
     bool news = false;
     for (const InputEvent& event : events) {
       if (const KeyPair* key = std::get_if<KeyPair>(&event)) {
-        if (keys_.size() < kKeyBufferSize) keys_.push_back(*key);
-        news = true;
+        news = TakeKey(*key) || news;
       } else if (mousePresent_) {
-        mouse_.Apply(std::get<MouseEvent>(event));
-        news = news || std::get<MouseEvent>(event).kind != MouseEvent::Kind::kMotion;
+        news = TakeMouse(std::get<MouseEvent>(event)) || news;
       }
     }
+    if (news) idleWaits_ = {};
+    if (!waits) Present();
     return news;
+  }
+
+  // While the notice of a too small terminal shows, a key would act on a screen nobody can
+  // see: it is dropped, except Esc, which ends the run.
+  bool TakeKey(const KeyPair& key) {
+    if (!ShowsScreen(size_)) {
+      if (key.character == 0x1B) throw RunEndedAtTerminal();
+      return false;
+    }
+    if (keys_.size() < kKeyBufferSize) keys_.push_back(key);
+    return true;
+  }
+
+  // A report points at a terminal cell; the screen's cell may lie a row further down. While
+  // the notice shows, nothing is pressed.
+  bool TakeMouse(MouseEvent event) {
+    event.row = static_cast<uint16_t>(ScreenRowOf(event.row, size_));
+    if (!ShowsScreen(size_)) event = {MouseEvent::Kind::kRelease, 0, event.col, event.row};
+    mouse_.Apply(event);
+    return event.kind != MouseEvent::Kind::kMotion;
   }
 
   bool KeyWaiting() {
@@ -194,31 +218,60 @@ class HostTerminal {
   void AwaitTurn(TurnClock::Poll poll) {
     const std::optional<int64_t> until = turns_.NextTurnWait(poll);
     if (!until) return;
-    WaitForInput(*until);
+    WaitForInput(poll, *until);
     turns_.BeginTurn();
   }
 
   // The wait at a turn's start: until `untilMs`, or until a key or a button change comes.
-  void WaitForInput(int64_t untilMs) {
-    for (int64_t now = TerminalTty::NowMs(); now < untilMs; now = TerminalTty::NowMs()) {
-      if (Pump(static_cast<int>(untilMs - now))) break;
+  //
+  // A program whose polls of one kind have begun two turns in a row, each wait running out
+  // with nothing new, polls in a loop with nothing to do. While then no button is held and
+  // nothing is pending, only input, a resize or a signal can change what it does next, and
+  // the end of the turn would wake it for nothing: the wait lasts until one of them comes (an
+  // Esc still settles after its timeout; a resize and a continue are drawn at once). So an
+  // idle viewer does not wake at all, a button held keeps its turns, and a poll that the
+  // program makes once on its way elsewhere (the wait for the buttons' release on the way
+  // out) still ends with its turn.
+  void WaitForInput(TurnClock::Poll poll, int64_t untilMs) {
+    int& idle = idleWaits_[poll == TurnClock::Poll::kKey ? 0 : 1];
+    if (TerminalTty::NowMs() >= untilMs) return;  // a turn that begins at once
+    for (;;) {
+      const int64_t now = TerminalTty::NowMs();
+      const bool quiet = idle >= kIdleWaitsBeforeSleep && Quiet();
+      if (!quiet && now >= untilMs) break;
+      if (Pump(quiet ? -1 : static_cast<int>(untilMs - now))) return;
     }
+    ++idle;
+  }
+
+  bool Quiet() const { return keys_.empty() && !mouse_.changed() && mouse_.held() == 0; }
+
+  // A run that views standard input takes its keys from the controlling terminal instead.
+  const char* Unavailable() const {
+    return input_.begun() ? "standard output and /dev/tty must be a terminal"
+                          : "standard input and output must be a terminal";
   }
 
   // The pointer shows while the driver's counter is 0, once the terminal has said where it is
   // (before that, drawing it anywhere would be a guess).
   bool PointerShown() const { return mousePresent_ && showCount_ == 0 && mouse_.located(); }
 
-  std::string term_{Environment("TERM")};
+  StandardInputCopy& input_;
   TerminalCaps caps_;
   TerminalTty tty_;
   TerminalDecoder decoder_;
   TerminalRenderer renderer_;
   TerminalSize size_{kScreenColumns, kScreenRows};
-  std::array<uint8_t, kVideoRegionSize> memory_{};
+  VideoMemoryPages memory_ = MapVideoMemory();
+  // Kept from one call to the next so that drawing and reading allocate nothing once grown.
+  std::string output_;
+  std::string inputBytes_;
+  std::vector<InputEvent> events_;
   CursorInfo cursor_{6, 7, 0, 0};
   std::deque<KeyPair> keys_;
   TurnClock turns_;  // paces the key test and the mouse state, the two polling calls
+  static constexpr int kIdleWaitsBeforeSleep = 2;
+  std::array<int, 2> idleWaits_{};  // of key tests and mouse states: waits in vain in a row
   bool mousePresent_ = false;
   MouseTracker mouse_;
   int showCount_ = -1;  // a driver starts with the pointer hidden once
@@ -325,14 +378,20 @@ class HostMouse : public MouseDriver {
 }  // namespace
 
 struct HostMachine::Devices {
+  Devices(StandardInputCopy& input, const TerminalEnvironment& environment)
+      : terminal(input, environment) {}
   HostTerminal terminal;
   HostVideo video{terminal};
   HostKeyboard keyboard{terminal};
   HostMouse mouse{terminal};
 };
 
-HostMachine::HostMachine(std::string commandTail)
-    : dos_(std::move(commandTail)), devices_(std::make_unique<Devices>()) {}
+HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment)
+    : dos_(std::move(commandTail)),
+      input_(std::make_unique<StandardInputCopy>()),
+      devices_(std::make_unique<Devices>(*input_, environment)) {
+  dos_.KeepStandardInput(input_.get());
+}
 HostMachine::~HostMachine() = default;
 
 VideoBios& HostMachine::video() {

@@ -8,19 +8,33 @@
 
 #include "machine/host/posix_dos.h"
 #include "machine/host/read_ahead_dos.h"
+#include "machine/host/terminal_caps.h"
 #include "machine/machine.h"
 
 namespace drk {
 
-// Thrown when the viewer needs a terminal and standard input or output is not one.
+// Thrown when the viewer needs a terminal and standard input or output is not one, or the
+// terminal cannot show a full screen.
 class TerminalUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// Thrown when the user ends the whole run from the terminal itself: Esc on the notice of a
+// terminal too small for the screen, where there is nothing to see and so nothing to confirm.
+// The terminal is restored when the machine goes; program entry then ends with exit code 0.
+class RunEndedAtTerminal : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the run was ended at the terminal"; }
+};
+
+class StandardInputCopy;
+
 class HostMachine : public Machine {
  public:
-  explicit HostMachine(std::string commandTail);
+  // `environment` describes the user's terminal; it is only looked at once the viewer needs
+  // the terminal.
+  HostMachine(std::string commandTail, const TerminalEnvironment& environment);
   ~HostMachine() override;
 
   Dos& dos() override { return readAhead_; }
@@ -31,6 +45,7 @@ class HostMachine : public Machine {
  private:
   PosixDos dos_;
   ReadAheadDos readAhead_{dos_};  // the user's files, small reads served from blocks read ahead
+  std::unique_ptr<StandardInputCopy> input_;  // what standard input sends, once a run views it
   struct Devices;
   std::unique_ptr<Devices> devices_;
 };

@@ -101,6 +101,13 @@ void PutWord(FindArea& area, size_t at, uint16_t value) {
   area[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// A size beyond what 32 bits hold reads as the largest size they hold, never as a small one.
+void PutSize(FindArea& area, uint64_t size) {
+  const uint32_t size32 = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+  PutWord(area, kFindSize, static_cast<uint16_t>(size32));
+  PutWord(area, kFindSize + 2, static_cast<uint16_t>(size32 >> 16));
+}
+
 // DOS keeps local time from 1980 to 2107 in two-second steps; times outside are clamped to the
 // nearest end of that range.
 void PutDosStamp(FindArea& area, time_t mtime) {
@@ -276,6 +283,7 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
   const uint8_t mode = access & 0x07;
   if (mode > 2) return Refuse(kInvalidAccessCode, kInvalidAccessCode);
   const std::string host = HostPath(path);
+  if (host == kStandardInputName) return OpenStandardInput();
   struct stat st;
   if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
   if (!S_ISREG(st.st_mode)) return Refuse(kAccessDenied, kAccessDenied);
@@ -283,8 +291,8 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
     return Refuse(kAccessDenied, kAccessDenied);
   }
 
-  auto slot = std::find(fds_.begin(), fds_.end(), -1);
-  if (slot == fds_.end() && fds_.size() > kLastFileHandle - kFirstFileHandle) {
+  if (std::find(fds_.begin(), fds_.end(), -1) == fds_.end() &&
+      fds_.size() > kLastFileHandle - kFirstFileHandle) {
     return Refuse(kTooManyOpenFiles, kTooManyOpenFiles);
   }
   // Non-blocking so that a FIFO swapped in after the check cannot hang the open.
@@ -298,10 +306,68 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
     return Refuse(kAccessDenied, kAccessDenied);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Files are mostly read front to back (End, PgDn, a search): a larger read-ahead. A hint
+  // only; its failure changes nothing.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return Adopt(fd);
+}
 
-  if (slot == fds_.end()) slot = fds_.insert(fds_.end(), -1);
+DosReply PosixDos::Adopt(int fd) {
+  auto slot = std::find(fds_.begin(), fds_.end(), -1);
+  if (slot == fds_.end()) {
+    if (fds_.size() > kLastFileHandle - kFirstFileHandle) {
+      ::close(fd);
+      return Refuse(kTooManyOpenFiles, kTooManyOpenFiles);
+    }
+    slot = fds_.insert(fds_.end(), -1);
+  }
   *slot = fd;
+  positions_.resize(fds_.size());
+  positions_[slot - fds_.begin()] = 0;
   return {false, static_cast<uint16_t>(kFirstFileHandle + (slot - fds_.begin()))};
+}
+
+// What standard input sends is read only, whatever the access code asks, like the user's files;
+// every open has a file position of its own.
+DosReply PosixDos::OpenStandardInput() {
+  if (standardInput_ == nullptr) return Refuse(kFileNotFound, kFileNotFound);
+  if (const uint16_t code = standardInput_->Look()) return Refuse(code, code);
+  const int fd = standardInput_->OpenForReading();
+  if (fd < 0) return Fail(DosFailureFor(errno));
+  return Adopt(fd);
+}
+
+// A plain file, found by every mask, of the size that has arrived and dated when the keeping
+// began.
+DosReply PosixDos::FindStandardInput() {
+  if (standardInput_ == nullptr) return Refuse(kFileNotFound, kFileNotFound);
+  if (const uint16_t code = standardInput_->Look()) return Refuse(code, code);
+  if (dta_ == nullptr) return {false, 0};
+  FindArea& area = *dta_;
+  area.fill(0);
+  area[kFindAttribute] = kAttrArchive;
+  PutDosStamp(area, standardInput_->Time());
+  PutSize(area, standardInput_->Size());
+  std::memcpy(&area[kFindName], kStandardInputName, sizeof kStandardInputName - 1);
+  return {false, 0};
+}
+
+uint16_t PosixDos::StandardInputFailure() {
+  return standardInput_ != nullptr ? standardInput_->Failure() : 0;
+}
+
+// The standard handles 0 to 2 are the host's descriptors 0 to 2: a terminal is the console, any
+// other device is a device, and a pipe or a file reads as a file on drive C. File handles are
+// files on drive C.
+DosReply PosixDos::DeviceInformation(uint16_t handle) {
+  constexpr uint16_t kFileOnDriveC = 2;
+  int fd = HostFd(handle);
+  if (handle <= 2) fd = handle;
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return Refuse(kInvalidHandle, kInvalidHandle);
+  if (!S_ISCHR(st.st_mode)) return {false, kFileOnDriveC};
+  if (::isatty(fd) != 1) return {false, kDeviceIsDevice};
+  return {false, kDeviceIsDevice | kDeviceConsoleInput | kDeviceConsoleOutput};
 }
 
 // The standard handles are the host's terminal: they are never closed, read or moved here.
@@ -310,6 +376,7 @@ DosReply PosixDos::Close(uint16_t handle) {
   if (fd < 0) return Refuse(kInvalidHandle, kInvalidHandle);
   fds_[handle - kFirstFileHandle] = -1;
   while (!fds_.empty() && fds_.back() < 0) fds_.pop_back();
+  positions_.resize(fds_.size());
   if (::close(fd) != 0 && errno != EINTR) return Fail(DosFailureFor(errno));
   return {false, 0};
 }
@@ -317,14 +384,19 @@ DosReply PosixDos::Close(uint16_t handle) {
 DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
   const int fd = HostFd(handle);
   if (fd < 0) return Refuse(kInvalidHandle, kInvalidHandle);
+  int64_t& position = positions_[handle - kFirstFileHandle];
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::read(fd, buffer + done, count - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(DosFailureFor(errno));
+    if (n < 0) {
+      position = kPositionUnknown;
+      return Fail(DosFailureFor(errno));
+    }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  if (position != kPositionUnknown) position += static_cast<int64_t>(done);
   return {false, static_cast<uint16_t>(done)};
 }
 
@@ -335,11 +407,17 @@ DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
     failed = Refuse(kInvalidHandle, kInvalidHandle);
   } else if (method > kSeekFromEnd) {
     failed = Refuse(kInvalidFunction, kInvalidFunction);
+  } else if (method == kSeekFromStart && offset >= 0 &&
+             offset == positions_[handle - kFirstFileHandle]) {
+    // The engine moves the pointer before every read, mostly to where the last read left
+    // it: that costs no call to the host.
+    return {false, 0, static_cast<uint64_t>(offset)};
   } else {
     const int whence = method == kSeekFromStart     ? SEEK_SET
                        : method == kSeekFromCurrent ? SEEK_CUR
                                                     : SEEK_END;
     const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
+    positions_[handle - kFirstFileHandle] = at >= 0 ? at : kPositionUnknown;
     if (at >= 0) return {false, 0, static_cast<uint64_t>(at)};
     failed = Fail(DosFailureFor(errno));
   }
@@ -351,6 +429,7 @@ DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
 // and directory entries are found only when the mask asks for them, as DOS does.
 DosReply PosixDos::FindFirst(const char* path, uint16_t attributeMask) {
   const std::string host = HostPath(path);
+  if (host == kStandardInputName) return FindStandardInput();
   struct stat st;
   if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
   if (!IsViewable(st)) return Refuse(kAccessDenied, kAccessDenied);
@@ -365,11 +444,7 @@ DosReply PosixDos::FindFirst(const char* path, uint16_t attributeMask) {
   area.fill(0);
   area[kFindAttribute] = attr;
   PutDosStamp(area, st.st_mtime);
-  // A size beyond what 32 bits hold reads as the largest size they hold, never as a small one.
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
-  const uint32_t size32 = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
-  PutWord(area, kFindSize, static_cast<uint16_t>(size32));
-  PutWord(area, kFindSize + 2, static_cast<uint16_t>(size32 >> 16));
+  PutSize(area, static_cast<uint64_t>(st.st_size));
   std::memcpy(&area[kFindName], name.data(), std::min<size_t>(name.size(), 12));
   return {false, 0};
 }

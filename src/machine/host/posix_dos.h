@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,26 @@ struct HostFailure {
   uint16_t extended = 0;  // what function 59h reports afterwards
 };
 HostFailure DosFailureFor(int hostError);
+
+// A file that the host keeps for the run apart from every directory: what standard input sends,
+// kept as it arrives. Find-first and open of kStandardInputName reach it through this.
+class KeptFile {
+ public:
+  // Takes in what has arrived. 0 when the file is there (its size and time are then current),
+  // otherwise the DOS error code that says why not.
+  virtual uint16_t Look() = 0;
+  virtual uint64_t Size() const = 0;
+  // The time the file stands for.
+  virtual time_t Time() const = 0;
+  // A new descriptor of the file, open for reading with a file position of its own; -1 with
+  // errno set when there is none.
+  virtual int OpenForReading() = 0;
+  // The code of the failure that stopped the keeping short (Dos::StandardInputFailure), or 0.
+  virtual uint16_t Failure() const = 0;
+
+ protected:
+  ~KeptFile() = default;
+};
 
 class PosixDos : public Dos {
  public:
@@ -48,6 +69,11 @@ class PosixDos : public Dos {
   DosSeekReply Seek(uint16_t handle, uint8_t method, int64_t offset) override;
   DosReply FindFirst(const char* path, uint16_t attributeMask) override;
   uint16_t ExtendedError() override;
+  DosReply DeviceInformation(uint16_t handle) override;
+  uint16_t StandardInputFailure() override;
+
+  // Where kStandardInputName leads; without a kept file the name is found nowhere.
+  void KeepStandardInput(KeptFile* file) { standardInput_ = file; }
 
   // Handles 0 to 4 are the standard DOS handles; files get 5 and up, the lowest free first.
   static constexpr uint16_t kFirstFileHandle = 5;
@@ -65,6 +91,10 @@ class PosixDos : public Dos {
 
  private:
   int HostFd(uint16_t handle) const;
+  // Gives a host descriptor open for reading the lowest free file handle.
+  DosReply Adopt(int fd);
+  DosReply FindStandardInput();
+  DosReply OpenStandardInput();
 
   std::string tail_;
   int stdoutFd_;
@@ -73,6 +103,10 @@ class PosixDos : public Dos {
   CriticalErrorHandler* criticalHandler_ = nullptr;
   uint16_t extendedError_ = 0;
   std::vector<int> fds_;  // host descriptor of handle kFirstFileHandle + i, -1 when free
+  KeptFile* standardInput_ = nullptr;
+  // The host file offset of each descriptor, as far as this object has moved it.
+  static constexpr int64_t kPositionUnknown = -1;
+  std::vector<int64_t> positions_;
 };
 
 }  // namespace drk

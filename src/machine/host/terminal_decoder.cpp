@@ -174,18 +174,28 @@ std::optional<KeyPair> CodePointWithModifiers(int cp, int modifier) {
   return AsciiKey(static_cast<uint8_t>(cp));
 }
 
-std::vector<int> Parameters(std::string_view text) {
-  std::vector<int> values;
-  size_t at = 0;
-  while (at <= text.size()) {
-    const size_t end = std::min(text.find(';', at), text.size());
-    int value = 0;
-    std::from_chars(text.data() + at, text.data() + end, value);
-    values.push_back(value);
-    at = end + 1;
+// The numbers of a control sequence, split at ';'. Every field is counted; the first four,
+// more than any sequence the decoder knows carries, are kept, so that a key allocates nothing.
+class Parameters {
+ public:
+  explicit Parameters(std::string_view text) {
+    size_t at = 0;
+    while (at <= text.size()) {
+      const size_t end = std::min(text.find(';', at), text.size());
+      int value = 0;
+      std::from_chars(text.data() + at, text.data() + end, value);
+      if (count_ < values_.size()) values_[count_] = value;
+      ++count_;
+      at = end + 1;
+    }
   }
-  return values;
-}
+  size_t size() const { return count_; }
+  int operator[](size_t i) const { return i < values_.size() ? values_[i] : 0; }
+
+ private:
+  std::array<int, 4> values_{};
+  size_t count_ = 0;
+};
 
 void AppendWheel(bool up, std::vector<InputEvent>& out) {
   // Each wheel step scrolls three lines, as users of today's mice expect.
@@ -404,14 +414,14 @@ TerminalDecoder::Step TerminalDecoder::DecodeCsi(std::string_view text, size_t s
   used = at + 1;
   std::string_view body = text.substr(start, at - start);
   if (!body.empty() && body[0] == '<') {
-    const std::vector<int> p = Parameters(body.substr(1));
+    const Parameters p(body.substr(1));
     if ((final == 'M' || final == 'm') && p.size() == 3) {
       AppendMouse(p[0], p[1] - 1, p[2] - 1, final == 'm', out);
     }
     return Step::kDone;
   }
   if (body.find_first_not_of("0123456789;") != std::string_view::npos) return Step::kDone;
-  const std::vector<int> p = Parameters(body);
+  const Parameters p(body);
   // SS3 with a number (ESC O 5A) carries the modifier alone.
   const bool ss3 = text[start - 1] == 'O';
   const int modifier = p.size() >= 2 ? p[1] : ss3 ? p[0] : 0;

@@ -24,6 +24,8 @@ class MouseTracker {
   MouseReport Take();
   // A change of the buttons is waiting to be handed out.
   bool changed() const { return !changes_.empty(); }
+  // The buttons held now.
+  uint16_t held() const { return live_.buttons; }
   // The terminal has reported where the pointer is.
   bool located() const { return located_; }
   uint16_t col() const { return live_.x / kMouseUnitsPerCell; }

@@ -1,5 +1,6 @@
 #include "machine/host/terminal_renderer.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "machine/cp437.h"
@@ -49,7 +50,63 @@ void AppendMove(std::string& out, int row, int col) {
   out += 'H';
 }
 
+// The hardware cursor shows where the frame says, unless its row is left out.
+bool CursorShown(const ScreenFrame& frame, TerminalSize size) {
+  return frame.cursorVisible && TerminalRowOf(frame.cursorRow, size).has_value();
+}
+
 }  // namespace
+
+bool ShowsScreen(TerminalSize size) {
+  return size.columns >= kScreenColumns && size.rows >= kScreenRows - 1;
+}
+
+bool LeavesOutRow22(TerminalSize size) {
+  return ShowsScreen(size) && size.rows == kScreenRows - 1;
+}
+
+constexpr int kRowLeftOut = 21;  // screen row 22, 0-based
+
+std::optional<int> TerminalRowOf(int row, TerminalSize size) {
+  if (!LeavesOutRow22(size) || row < kRowLeftOut) return row;
+  if (row == kRowLeftOut) return std::nullopt;
+  return row - 1;
+}
+
+int ScreenRowOf(int row, TerminalSize size) {
+  return LeavesOutRow22(size) && row >= kRowLeftOut ? row + 1 : row;
+}
+
+std::vector<std::string> SmallTerminalNotice(TerminalSize size) {
+  const std::string text = "DRK needs a terminal of at least 80 x 24; this one is " +
+                           std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+                           ". Make it larger, or press Esc to leave.";
+  const size_t width = static_cast<size_t>(std::max(size.columns, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size() && lines.size() < static_cast<size_t>(std::max(size.rows, 1))) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    std::string_view word = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    // A word wider than the terminal is cut into pieces of its width.
+    while (word.size() > width) {
+      if (!line.empty()) lines.push_back(line);
+      lines.emplace_back(word.substr(0, width));
+      line.clear();
+      word.remove_prefix(width);
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  lines.resize(std::min(lines.size(), static_cast<size_t>(std::max(size.rows, 1))));
+  return lines;
+}
 
 ScreenFrame FrameFromVideo(std::span<const uint8_t> page, const CursorInfo& cursor) {
   ScreenFrame frame;
@@ -67,9 +124,15 @@ ScreenFrame FrameFromVideo(std::span<const uint8_t> page, const CursorInfo& curs
 }
 
 std::string ColourEscape(uint8_t attr, bool truecolor) {
+  std::string out;
+  AppendColourEscape(out, attr, truecolor);
+  return out;
+}
+
+void AppendColourEscape(std::string& out, uint8_t attr, bool truecolor) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
-  std::string out = "\x1b[";
+  out += "\x1b[";
   if (truecolor) {
     for (const auto& [prefix, rgb] :
          {std::pair{"38;2;", kVgaPalette[fg]}, std::pair{";48;2;", kVgaPalette[bg]}}) {
@@ -87,7 +150,6 @@ std::string ColourEscape(uint8_t attr, bool truecolor) {
     AppendNumber(out, 40 + AnsiColour(bg));
   }
   out += 'm';
-  return out;
 }
 
 std::optional<char> DecLineDrawing(uint8_t code) {
@@ -110,7 +172,7 @@ void TerminalRenderer::AppendCell(std::string& out, uint16_t cell) {
   const uint8_t attr = cell >> 8;
   const int colours = attr & 0x7F;
   if (colours != attr_) {
-    out += ColourEscape(attr, caps_.truecolor);
+    AppendColourEscape(out, attr, caps_.truecolor);
     attr_ = colours;
   }
   if (caps_.utf8) {
@@ -127,18 +189,27 @@ void TerminalRenderer::AppendCell(std::string& out, uint16_t cell) {
 
 std::string TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size) {
   std::string out;
+  Update(frame, size, out);
+  return out;
+}
+
+void TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size, std::string& out) {
+  out.clear();
   if (size != size_) shown_.reset();
   size_ = size;
-  if (size.columns < kScreenColumns || size.rows < kScreenRows) {
-    if (notice_ && shown_) return out;
+  if (!ShowsScreen(size)) {
+    if (notice_ && shown_) return;
     notice_ = true;
     shown_ = frame;  // remembered only to mark the notice as shown; repainted after a resize
-    out = "\x1b[0m\x1b(B\x1b[?25l\x1b[2J\x1b[H";
-    out += std::string_view(kSmallTerminalNotice)
-               .substr(0, static_cast<size_t>(std::max(size.columns, 0)));
+    out = "\x1b[0m\x1b(B\x1b[?25l\x1b[2J";
+    const std::vector<std::string> lines = SmallTerminalNotice(size);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      AppendMove(out, static_cast<int>(i), 0);
+      out += lines[i];
+    }
     attr_ = -1;
     lineDrawing_ = false;
-    return out;
+    return;
   }
   const bool full = !shown_ || notice_;
   notice_ = false;
@@ -147,34 +218,37 @@ std::string TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size
     attr_ = -1;
     lineDrawing_ = false;
   }
-  const bool wasVisible = !full && shown_->cursorVisible;
-  if (wasVisible && !frame.cursorVisible) out += "\x1b[?25l";
-  if (full && !frame.cursorVisible) out += "\x1b[?25l";
+  const bool cursorShown = CursorShown(frame, size);
+  const bool wasShown = !full && CursorShown(*shown_, size);
+  if ((wasShown || full) && !cursorShown) out += "\x1b[?25l";
 
   int atRow = -1, atCol = -1;  // where the terminal's cursor is; -1 when not known
   bool drew = false;
   for (int row = 0; row < kScreenRows; ++row) {
+    const std::optional<int> onTerminal = TerminalRowOf(row, size);
+    if (!onTerminal) continue;
     for (int col = 0; col < kScreenColumns; ++col) {
       const int i = row * kScreenColumns + col;
       if (!full && frame.cells[i] == shown_->cells[i]) continue;
-      if (atRow != row || atCol != col) AppendMove(out, row, col);
+      if (atRow != *onTerminal || atCol != col) AppendMove(out, *onTerminal, col);
       AppendCell(out, frame.cells[i]);
       drew = true;
-      atRow = row;
+      atRow = *onTerminal;
       atCol = col + 1 < kScreenColumns ? col + 1 : -1;  // no wrap: the cursor stays put
     }
   }
   if (caps_.cursorShapes && (full || frame.blockCursor != shown_->blockCursor)) {
     out += frame.blockCursor ? "\x1b[2 q" : "\x1b[4 q";
   }
-  if (frame.cursorVisible) {
+  if (cursorShown) {
     const bool moved =
         full || frame.cursorRow != shown_->cursorRow || frame.cursorCol != shown_->cursorCol;
-    if (drew || moved || !wasVisible) AppendMove(out, frame.cursorRow, frame.cursorCol);
-    if (!wasVisible) out += "\x1b[?25h";
+    if (drew || moved || !wasShown) {
+      AppendMove(out, *TerminalRowOf(frame.cursorRow, size), frame.cursorCol);
+    }
+    if (!wasShown) out += "\x1b[?25h";
   }
   shown_ = frame;
-  return out;
 }
 
 }  // namespace drk

@@ -11,7 +11,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "machine/host/terminal_caps.h"
 #include "machine/machine.h"
 
 namespace drk {
@@ -20,18 +22,28 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCells = kScreenColumns * kScreenRows;
 
-// What the terminal can do, as its environment announces it.
-struct TerminalCaps {
-  bool truecolor = false;    // 24-bit colour escapes; else the 16 ANSI colours
-  bool utf8 = true;          // glyphs as UTF-8; else DEC line drawing and nearest ASCII
-  bool cursorShapes = true;  // the cursor shape escape (DECSCUSR) is understood
-};
-
 struct TerminalSize {
   int columns = 0;
   int rows = 0;
   bool operator==(const TerminalSize&) const = default;
 };
+
+// Where the screen goes on a terminal. A terminal of 80 x 25 or larger shows the screen's rows
+// one to one from its top left cell. One of exactly 24 rows (the default of most terminals,
+// and of a tmux pane under its status line) leaves out screen row 22, the single line under
+// the main screen's frame, where no dialog draws either, and shows rows 23 to 25 on its rows
+// 22 to 24. A smaller terminal shows a notice instead.
+bool ShowsScreen(TerminalSize size);
+bool LeavesOutRow22(TerminalSize size);
+// The terminal row (0-based) of screen row `row` (0-based); none for the row left out.
+std::optional<int> TerminalRowOf(int row, TerminalSize size);
+// The screen row (0-based) of terminal row `row` (0-based): where mouse reports point.
+int ScreenRowOf(int row, TerminalSize size);
+
+// The notice a terminal too small for the screen shows until it is resized: what size is
+// needed and that Esc leaves, wrapped at word boundaries to the terminal's width and cut to
+// its height.
+std::vector<std::string> SmallTerminalNotice(TerminalSize size);
 
 struct ScreenFrame {
   std::array<uint16_t, kScreenCells> cells{};  // character in the low byte, attribute high
@@ -50,22 +62,23 @@ ScreenFrame FrameFromVideo(std::span<const uint8_t> page, const CursorInfo& curs
 // The escape that selects the colours of `attr`: foreground bits 0 to 3, background bits 4 to
 // 6 (bit 7, blink, is not shown).
 std::string ColourEscape(uint8_t attr, bool truecolor);
+void AppendColourEscape(std::string& out, uint8_t attr, bool truecolor);
 
 // The character of the DEC line-drawing set that stands for a frame or shade glyph, if any.
 std::optional<char> DecLineDrawing(uint8_t code);
 // The printable ASCII character nearest to the glyph of `code`.
 char NearestAscii(uint8_t code);
 
-// What a terminal too small for the screen shows until it is resized.
-inline constexpr char kSmallTerminalNotice[] = "DRK needs a terminal of 80 x 25 or larger.";
-
 class TerminalRenderer {
  public:
   explicit TerminalRenderer(TerminalCaps caps) : caps_(caps) {}
 
   // The bytes that bring the terminal from what it shows to `frame`; empty when nothing
-  // changed. A new size, or an Invalidate before, repaints everything.
+  // changed. A new size, or an Invalidate before, repaints everything (or the notice).
   std::string Update(const ScreenFrame& frame, TerminalSize size);
+  // The same bytes into `out`, which is cleared first: a caller that keeps one string for
+  // every frame allocates nothing once it has grown to a full screen.
+  void Update(const ScreenFrame& frame, TerminalSize size, std::string& out);
   // Forget what the terminal shows (it was cleared or may have been disturbed).
   void Invalidate() { shown_.reset(); }
 

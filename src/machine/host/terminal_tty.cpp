@@ -170,11 +170,16 @@ bool TerminalTty::Start(std::string_view enter, std::string_view restore) {
   if (started_) return true;
   if (tcgetattr(STDIN_FILENO, &saved_) != 0) return false;
   raw_ = saved_;
-  // Raw bytes in: no line editing, no echo, no signals from keys, no flow control, no CR/NL
-  // translation. Output is written exactly as the renderer composed it.
+  // Raw bytes in: no line editing, no echo, no flow control, no CR/NL translation, and of the
+  // keys that send signals only the suspend key (Ctrl+Z, or what the user made it): the
+  // viewer suspends like any terminal program, while Ctrl+C and Ctrl+\ arrive as keys.
+  // Output is written exactly as the renderer composed it.
   raw_.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw_.c_oflag &= ~OPOST;
-  raw_.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  raw_.c_lflag |= ISIG;
+  raw_.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw_.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw_.c_cflag &= ~(CSIZE | PARENB);
   raw_.c_cflag |= CS8;
   raw_.c_cc[VMIN] = 0;
@@ -188,7 +193,8 @@ bool TerminalTty::Start(std::string_view enter, std::string_view restore) {
   gContinued = 0;
   gStop = 0;
   gActive = 1;
-  crashStack_ = std::make_unique<char[]>(kCrashStackSize);
+  // Not cleared: its pages take no memory until a crash handler runs on them.
+  crashStack_ = std::make_unique_for_overwrite<char[]>(kCrashStackSize);
   stack_t stack{};
   stack.ss_sp = crashStack_.get();
   stack.ss_size = kCrashStackSize;
@@ -251,29 +257,33 @@ void TerminalTty::WriteBytes(std::string_view bytes, bool restoring) {
   }
 }
 
-void TerminalTty::Read(int timeoutMs, std::string& out) {
+bool TerminalTty::Read(int timeoutMs, std::string& out, int other) {
   // The loop's signals are blocked from the look at their flags until the wait, which lets
   // them in: one that comes in between still ends the wait.
   const sigset_t loopSignals = LoopSignals();
   sigset_t open;
   pthread_sigmask(SIG_BLOCK, &loopSignals, &open);
-  pollfd in{STDIN_FILENO, POLLIN, 0};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {other, POLLIN, 0}};
+  pollfd& in = fds[0];
   int ready = 0;
   if (!LoopSignalRecorded()) {
     const timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-    ready = ppoll(&in, 1, timeoutMs < 0 ? nullptr : &limit, &open);
+    ready = ppoll(fds, other >= 0 ? 2 : 1, timeoutMs < 0 ? nullptr : &limit, &open);
   }
   pthread_sigmask(SIG_SETMASK, &open, nullptr);
-  if (ready <= 0) return;  // time up, or a signal
+  if (ready <= 0) return false;  // time up, or a signal
+  const bool otherReady = other >= 0 && fds[1].revents != 0;
+  if (in.revents == 0) return otherReady;
   char buffer[4096];
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
     out.append(buffer, static_cast<size_t>(n));
   } else if (n < 0 && errno == EINTR) {
-    return;
+    return otherReady;
   } else if (n == 0 || errno != EAGAIN || (in.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
     gTermination = SIGHUP;  // end of input, or an input in error: the terminal hung up
   }
+  return otherReady;
 }
 
 TerminalSize TerminalTty::Size() const {

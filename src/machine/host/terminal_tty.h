@@ -26,10 +26,10 @@ class TerminalTty {
   // Milliseconds of a steady clock.
   static int64_t NowMs();
 
-  // Saves the terminal's modes, switches input to raw bytes (Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q
-  // become keys) without discarding what was typed ahead, installs the signal handlers and
-  // writes `enter`. `restore` is what every way out writes before the modes go back. False,
-  // with nothing changed, when the terminal's modes cannot be read.
+  // Saves the terminal's modes, switches input to raw bytes (Ctrl+C, Ctrl+S and Ctrl+Q become
+  // keys; the suspend key still suspends) without discarding what was typed ahead, installs
+  // the signal handlers and writes `enter`. `restore` is what every way out writes before the modes
+  // go back. False, with nothing changed, when the terminal's modes cannot be read.
   bool Start(std::string_view enter, std::string_view restore);
   // Writes the restore sequence, puts the saved modes back and removes the handlers.
   void Stop();
@@ -40,8 +40,9 @@ class TerminalTty {
   void Write(std::string_view bytes);
   // Waits up to `timeoutMs` (negative: without limit) for input and appends what arrived.
   // Returns early, with nothing, when a signal arrives or one is recorded and not yet acted on.
-  // A hung-up terminal counts as SIGHUP.
-  void Read(int timeoutMs, std::string& out);
+  // A hung-up terminal counts as SIGHUP. A descriptor `other` (not -1) is waited for too: true
+  // when it is ready to be read (or at its end); it is not read here.
+  bool Read(int timeoutMs, std::string& out, int other = -1);
   TerminalSize Size() const;
 
   // A termination signal recorded since the last look: restores the terminal and ends the

@@ -68,6 +68,13 @@ DosSeekReply ScriptedDos::Seek(uint16_t handle, uint8_t method, int64_t offset) 
   return PosixDos::Seek(handle, method, offset);
 }
 
+DosReply ScriptedDos::DeviceInformation(uint16_t handle) {
+  if (handle != 0) return PosixDos::DeviceInformation(handle);
+  constexpr uint16_t kConsole = kDeviceIsDevice | kDeviceConsoleInput | kDeviceConsoleOutput;
+  constexpr uint16_t kFileOnDriveC = 2;
+  return {false, consoleInput ? kConsole : kFileOnDriveC};
+}
+
 DosReply ScriptedDos::FindFirst(const char* path, uint16_t attributeMask) {
   if (auto fault = TakeFault(DosService::FindFirst)) return *fault;
   return PosixDos::FindFirst(path, attributeMask);

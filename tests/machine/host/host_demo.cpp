@@ -9,8 +9,6 @@
 //   host_demo LOG job ...    run as a job of a shell: in a process group of its own, in the
 //                            foreground, under a parent that waits (so that stop signals
 //                            stop it); the rest of the arguments as above
-//   host_demo LOG idle SECS  poll like the main loop (key test and mouse state each turn) for
-//                            SECS seconds, then log the turns and the processor time used
 //   host_demo LOG held SECS  once a button is pressed, wait for its release like the quit
 //                            does (mouse state alone) for at most SECS seconds, then log the
 //                            calls and the processor time used
@@ -68,31 +66,21 @@ void Report(drk::Screen& screen, FILE* log, int row, const char* text) {
   screen.PrintAt(text, row, 9, 0x0E);
 }
 
+// The terminal's environment, read once as program entry does.
+drk::TerminalEnvironment ReadTerminalEnvironment() {
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  return {variable("TERM"), variable("COLORTERM"), variable("LC_ALL"), variable("LC_CTYPE"),
+          variable("LANG"), variable("STY"),       variable("TMUX")};
+}
+
 long CpuMicroseconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L + usage.ru_utime.tv_usec +
          usage.ru_stime.tv_usec;
-}
-
-int Idle(drk::Machine& machine, FILE* log, double seconds) {
-  using Clock = std::chrono::steady_clock;
-  drk::Screen screen(machine.video());
-  DrawScreen(screen);
-  machine.mouse().Reset();
-  const long cpuStart = CpuMicroseconds();
-  const Clock::time_point start = Clock::now();
-  long turns = 0;
-  while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
-    if (machine.keyboard().KeyWaiting()) machine.keyboard().ReadKey();
-    machine.mouse().State();
-    ++turns;
-  }
-  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  const double cpu = (CpuMicroseconds() - cpuStart) / 1e6;
-  std::fprintf(log, "turns %ld seconds %.3f turns_per_second %.1f cpu_percent %.2f\n", turns, wall,
-               turns / wall, 100.0 * cpu / wall);
-  return 0;
 }
 
 // The wait for a button's release at the quit: a loop on the mouse state alone.
@@ -159,22 +147,18 @@ int main(int argc, char** argv) {
     --argc;
   }
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: host_demo LOG [job] [usage | throw | overflow | idle SECS | held SECS]\n");
+    std::fprintf(stderr, "usage: host_demo LOG [job] [usage | throw | overflow | held SECS]\n");
     return 2;
   }
   FILE* log = std::fopen(argv[1], "w");
   if (!log) return 2;
   try {
-    drk::HostMachine machine("");
+    drk::HostMachine machine("", ReadTerminalEnvironment());
     if (argc >= 3 && std::strcmp(argv[2], "usage") == 0) {
       static constexpr uint8_t kText[] = {'u', 's', 'a', 'g', 'e', '\r', '\n'};
       machine.dos().Write(1, kText);
       drk::Screen(machine.video()).SetCursorVisible(1);
       return 0;
-    }
-    if (argc >= 4 && std::strcmp(argv[2], "idle") == 0) {
-      return Idle(machine, log, std::atof(argv[3]));
     }
     if (argc >= 4 && std::strcmp(argv[2], "held") == 0) {
       return Held(machine, log, std::atof(argv[3]));
@@ -223,6 +207,8 @@ int main(int argc, char** argv) {
     std::fprintf(log, "done\n");
   } catch (const drk::TerminalUnavailable& e) {
     std::fprintf(stderr, "host_demo: %s\n", e.what());
+  } catch (const drk::RunEndedAtTerminal&) {
+    std::fprintf(log, "ended at the terminal\n");
   }
   std::fclose(log);
   return 0;

@@ -115,8 +115,9 @@ TEST(HostTerminal, KeysAndClicksArriveAsBiosPairsAndCells) {
       {"\x1bOP", "key 00 3B"},
       {"\x1b[6~", "key 00 51"},
       {"\x1b", "key 1B 01"},
-      {"\x03", "key 03 2E"},
-      {"\x1a", "key 1A 2C"},
+      {"\x03", "key 03 2E"},  // Ctrl+C, Ctrl+S and Ctrl+Q are keys
+      {"\x13", "key 13 1F"},
+      {"\x11", "key 11 10"},
       {"\x1b"
        "c",
        "key 00 2E"},
@@ -178,15 +179,37 @@ TEST(HostTerminal, HeldButtonLeavesTheProcessorIdle) {
   EXPECT_TRUE(released.WaitForLog("held calls")) << released.Log();
 }
 
+// Too small a terminal shows a notice and drops the keys meanwhile; a resize, even one that
+// reads back the size last seen, repaints everything; Esc on the notice ends the run.
 TEST(HostTerminal, ResizeShowsANoticeWhenTooSmallAndRepaintsAtOnce) {
   PtySession session(kXterm, {});
   ASSERT_TRUE(session.WaitForRow(4, "Black on grey"));
   session.Resize(20, 60);
-  EXPECT_TRUE(session.WaitForRow(0, "DRK needs a terminal of 80 x 25 or larger."))
+  EXPECT_TRUE(session.WaitForRow(0, "DRK needs a terminal of at least 80 x 24; this one is 60 x"))
       << session.Row(0);
+  EXPECT_TRUE(session.WaitForRow(1, "20. Make it larger, or press Esc to leave."))
+      << session.Row(1);
+  session.Send("a");
+  usleep(200 * 1000);
   session.Resize(25, 80);
   EXPECT_TRUE(session.WaitForRow(4, "Black on grey")) << session.Row(4);
   EXPECT_EQ(session.Colours(0, 2), "15/4");
+  session.Send("b");
+  EXPECT_TRUE(session.WaitForLog("key 62 30"));
+  EXPECT_EQ(session.Log().find("key 61"), std::string::npos) << session.Log();
+
+  session.Emulate("\x1b[2J");  // the terminal's lines lost, its size the same
+  kill(session.pid(), SIGWINCH);
+  EXPECT_TRUE(session.WaitForRow(4, "Black on grey")) << session.Row(4);
+
+  session.Resize(10, 40);
+  ASSERT_TRUE(session.WaitForRow(0, "DRK needs a terminal"));
+  session.Send("\x1b");
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(session.Log().find("ended at the terminal"), std::string::npos) << session.Log();
+  session.Resize(25, 80);
+  ExpectRestored(session);
 }
 
 // The state letter of a process in /proc (R, S, T for stopped, ...).

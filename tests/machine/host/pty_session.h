@@ -29,30 +29,42 @@ struct Env {
   const char* value;
 };
 
-// A program running in a real pseudo-terminal of 80 x 25 whose output drives a real terminal
-// emulator (libvterm). The emulator's screen starts with "MAIN SCREEN" on its first row: what
-// the user had on the terminal before the program started.
+// The terminal a session runs in.
+struct Terminal {
+  int rows = 25;
+  int cols = 80;
+  bool altScreen = true;  // false: like the Linux console, one screen only
+};
+
+// A program running in a real pseudo-terminal (80 x 25 unless said otherwise) whose output
+// drives a real terminal emulator (libvterm). The emulator's screen starts with "MAIN SCREEN"
+// on its first row: what the user had on the terminal before the program started.
 class PtySession {
  public:
   // `argv` is the program and its arguments; `env` is set on top of the test's environment,
-  // without COLORTERM.
-  PtySession(std::vector<Env> env, std::vector<std::string> argv) {
-    term_ = vterm_new(kRows, kCols);
+  // without COLORTERM, STY and TMUX (the test may itself run inside screen or tmux). A
+  // `standardInput` descriptor (not -1) takes the terminal's place on the program's standard
+  // input; the terminal stays its controlling terminal.
+  PtySession(std::vector<Env> env, std::vector<std::string> argv, Terminal terminal = {},
+             int standardInput = -1)
+      : rows_(terminal.rows), cols_(terminal.cols) {
+    term_ = vterm_new(rows_, cols_);
     vterm_set_utf8(term_, 1);
     screen_ = vterm_obtain_screen(term_);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, terminal.altScreen ? 1 : 0);
     callbacks_.settermprop = &PtySession::OnTermProp;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
     Feed("MAIN SCREEN\r\n");
 
-    winsize size{kRows, kCols, 0, 0};
+    winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(cols_), 0, 0};
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
-      unsetenv("COLORTERM");
+      for (const char* name : {"COLORTERM", "STY", "TMUX"}) unsetenv(name);
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       for (const Env& e : env) setenv(e.name, e.value, 1);
+      if (standardInput >= 0) dup2(standardInput, STDIN_FILENO);
       std::vector<char*> args;
       for (std::string& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
@@ -60,6 +72,9 @@ class PtySession {
       _exit(127);
     }
   }
+
+  PtySession(std::vector<Env> env, std::vector<std::string> argv, int standardInput)
+      : PtySession(std::move(env), std::move(argv), Terminal{}, standardInput) {}
 
   ~PtySession() {
     if (pid_ > 0 && !exited_) {
@@ -113,10 +128,13 @@ class PtySession {
   }
 
   void Resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
     ioctl(master_, TIOCSWINSZ, &size);
     vterm_set_size(term_, rows, cols);
   }
+  int rows() const { return rows_; }
 
   const std::string& raw() const { return raw_; }
   // Output straight into the emulator, as if another program wrote it.
@@ -130,10 +148,16 @@ class PtySession {
   char32_t Glyph(int row, int col) const { return Cell(row, col).chars[0]; }
   std::string Row(int row) const {
     std::string text;
-    for (int col = 0; col < kCols; ++col) {
+    for (int col = 0; col < cols_; ++col) {
       const char32_t c = Glyph(row, col);
       AppendUtf8(text, c ? c : U' ');
     }
+    return text;
+  }
+  // Every row of the screen, one line each.
+  std::string Picture() const {
+    std::string text;
+    for (int row = 0; row < rows_; ++row) text += Row(row) + "\n";
     return text;
   }
   // A cell's colours as "fg/bg": palette indexes, or rrggbb in 24-bit colour.
@@ -159,9 +183,6 @@ class PtySession {
   pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
 
  private:
-  static constexpr int kRows = 25;
-  static constexpr int kCols = 80;
-
   void Feed(std::string_view bytes) { vterm_input_write(term_, bytes.data(), bytes.size()); }
 
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
@@ -172,6 +193,8 @@ class PtySession {
     return 1;
   }
 
+  int rows_;
+  int cols_;
   VTerm* term_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
@@ -191,8 +214,8 @@ inline void ExpectRestored(PtySession& session) {
   EXPECT_TRUE(session.cursorVisible);
   EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_NONE);
   EXPECT_NE(session.Row(0).find("MAIN SCREEN"), std::string::npos) << session.Row(0);
-  session.Emulate("\x1b[24;79HXYZ");
-  EXPECT_EQ(session.Glyph(24, 0), U'Z');
+  session.Emulate("\x1b[" + std::to_string(session.rows() - 1) + ";79HXYZ");
+  EXPECT_EQ(session.Glyph(session.rows() - 1, 0), U'Z');
 }
 
 }  // namespace drk::test

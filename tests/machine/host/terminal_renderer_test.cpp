@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace drk {
 namespace {
@@ -130,17 +132,79 @@ TEST(TerminalRenderer, CursorFollowsPositionVisibilityAndShape) {
   EXPECT_TRUE(FrameFromVideo({}, insert).blockCursor);
 }
 
+// Where each screen row goes: one to one from 25 rows up; on 24 rows screen row 22 (0-based
+// 21) is left out and the three below move up by one, and mouse reports map back.
+TEST(TerminalRenderer, TwentyFourRowsLeaveOutTheLineUnderTheFrame) {
+  const struct {
+    TerminalSize size;
+    bool shows, leavesOut;
+  } sizes[] = {{{80, 25}, true, false}, {{132, 50}, true, false}, {{80, 24}, true, true},
+               {{100, 24}, true, true}, {{79, 24}, false, false}, {{80, 23}, false, false}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows));
+    EXPECT_EQ(ShowsScreen(c.size), c.shows);
+    EXPECT_EQ(LeavesOutRow22(c.size), c.leavesOut);
+  }
+  const struct {
+    int screenRow;
+    std::optional<int> on25, on24;
+  } rows[] = {{0, 0, 0}, {20, 20, 20}, {21, 21, std::nullopt}, {22, 22, 21}, {24, 24, 23}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(TerminalRowOf(r.screenRow, {80, 25}), r.on25) << r.screenRow;
+    EXPECT_EQ(TerminalRowOf(r.screenRow, {80, 24}), r.on24) << r.screenRow;
+    if (r.on24) {
+      EXPECT_EQ(ScreenRowOf(*r.on24, {80, 24}), r.screenRow) << r.screenRow;
+    }
+    EXPECT_EQ(ScreenRowOf(r.screenRow, {80, 25}), r.screenRow);
+  }
+
+  TerminalRenderer renderer({});
+  ScreenFrame frame = BlankFrame();
+  for (int row = 0; row < kScreenRows; ++row) Put(frame, row, 0, "R" + std::to_string(row + 1), 7);
+  frame.cursorVisible = true;
+  frame.cursorRow = 21;  // on the row left out: not shown
+  const std::string out = renderer.Update(frame, {80, 24});
+  EXPECT_EQ(out.find("R22"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[21;1HR21"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[22;1HR23"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[24;1HR25"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos);
+  frame.cursorRow = 24;
+  EXPECT_EQ(renderer.Update(frame, {80, 24}), "\x1b[24;1H\x1b[?25h");
+  Put(frame, 21, 0, "xx", 7);  // a change on the row left out sends nothing
+  EXPECT_EQ(renderer.Update(frame, {80, 24}), "");
+}
+
+// The notice says what is needed and how to leave, wrapped at words to the width.
+TEST(TerminalRenderer, SmallTerminalNoticeWrapsToTheWidth) {
+  for (TerminalSize size :
+       {TerminalSize{79, 24}, TerminalSize{60, 20}, TerminalSize{24, 10}, TerminalSize{12, 10}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    const std::vector<std::string> lines = SmallTerminalNotice(size);
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), size.columns) << line;
+      EXPECT_FALSE(line.starts_with(' ') || line.ends_with(' ')) << line;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, "DRK needs a terminal of at least 80 x 24; this one is " +
+                          std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+                          ". Make it larger, or press Esc to leave.");
+  }
+  // A word wider than the terminal is cut; the notice never has more lines than the terminal.
+  EXPECT_EQ(SmallTerminalNotice({4, 3}), (std::vector<std::string>{"DRK", "need", "s a"}));
+}
+
 TEST(TerminalRenderer, SmallTerminalShowsANoticeUntilResized) {
   TerminalRenderer renderer({});
   ScreenFrame frame = BlankFrame();
   Put(frame, 0, 0, "Hello", 0x07);
   const std::string notice = renderer.Update(frame, {60, 20});
-  EXPECT_NE(notice.find(kSmallTerminalNotice), std::string::npos);
+  EXPECT_NE(notice.find("\x1b[1;1HDRK needs a terminal of at least 80 x 24; this one is 60 x"),
+            std::string::npos);
+  EXPECT_NE(notice.find("\x1b[2;1H20. Make it larger, or press Esc to leave."), std::string::npos);
   EXPECT_EQ(notice.find("Hello"), std::string::npos);
   EXPECT_EQ(renderer.Update(frame, {60, 20}), "");
-  const std::string cut = renderer.Update(frame, {10, 20});
-  EXPECT_NE(cut.find("DRK needs "), std::string::npos);
-  EXPECT_EQ(cut.find("DRK needs a"), std::string::npos);
   const std::string repaint = renderer.Update(frame, {100, 30});
   EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(repaint.find("Hello"), std::string::npos);

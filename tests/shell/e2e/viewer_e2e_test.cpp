@@ -1,7 +1,10 @@
 // The viewer as a user meets it: drk in a real pseudo-terminal, keys and mouse reports as a
 // terminal sends them, and the screen as a terminal emulator shows it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "machine/host/pty_session.h"
@@ -13,6 +16,7 @@ namespace {
 using test::ExpectRestored;
 using test::kXterm;
 using test::PtySession;
+using test::Terminal;
 
 std::string DosName(std::string path) {
   for (char& ch : path) {
@@ -89,6 +93,168 @@ TEST_F(ViewerE2e, TerminationSignalRestoresTheTerminal) {
   kill(session.pid(), SIGTERM);
   session.WaitExit();
   ExpectRestored(session);
+}
+
+// At 80 x 24 the screen is the 80 x 25 one without the line under the frame; the mouse
+// answers on the rows as they show.
+TEST_F(ViewerE2e, TwentyFourRowsShowTheScreenWithoutTheLineUnderTheFrame) {
+  PtySession full(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession folded(kXterm, {DRK_PROGRAM, DosName(file_)}, Terminal{.rows = 24});
+  ASSERT_TRUE(full.WaitForRow(22, "L: 00001  C: 00000")) << full.Row(22);
+  ASSERT_TRUE(folded.WaitForRow(21, "L: 00001  C: 00000")) << folded.Picture();
+  EXPECT_TRUE(full.Row(21).starts_with("────────")) << full.Row(21);
+  for (int row = 0; row < 21; ++row) EXPECT_EQ(folded.Row(row), full.Row(row)) << row;
+  for (int row = 22; row < 25; ++row) EXPECT_EQ(folded.Row(row - 1), full.Row(row)) << row;
+  EXPECT_EQ(folded.Colours(23, 0), full.Colours(24, 0));
+
+  folded.Send("\x1b[<0;40;21M\x1b[<0;40;21m");  // a click on the frame's bottom
+  EXPECT_TRUE(folded.WaitForRow(21, "L: 00002")) << folded.Row(21);
+  folded.Send("\x1b[<0;3;24M\x1b[<0;3;24m");  // a click on "Esc-Exit", on the last row
+  const int status = folded.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectRestored(folded);
+}
+
+TEST_F(ViewerE2e, ResizeTo24RowsAndBackWhileViewing) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  session.Send("\x1b[6~");  // PgDn
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
+  const std::string before = session.Picture();
+  session.Resize(24, 80);
+  EXPECT_TRUE(session.WaitForRow(21, "L: 00018")) << session.Picture();
+  EXPECT_TRUE(session.WaitForRow(23, "Esc-Exit")) << session.Picture();
+  EXPECT_TRUE(session.Row(3).starts_with("║line 18 ")) << session.Row(3);
+  session.Resize(25, 80);
+  EXPECT_TRUE(session.WaitFor([&] { return session.Picture() == before; })) << session.Picture();
+  session.Send("\x1b");
+  session.WaitExit();
+  ExpectRestored(session);
+}
+
+// An idle viewer sleeps until input comes, and then answers as before: a resize repaints at
+// once, a lone Esc leaves after its timeout, keys that came in one read all count.
+TEST_F(ViewerE2e, AnIdleViewerWakesForResizeAndEsc) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  session.Send("\x1b[B\x1b[B");  // two Downs in one read
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00003")) << session.Row(22);
+  usleep(300 * 1000);
+  session.Resize(24, 80);
+  EXPECT_TRUE(session.WaitForRow(21, "L: 00003")) << session.Picture();
+  usleep(300 * 1000);
+  session.Send("\x1b");
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectRestored(session);
+}
+
+// On a terminal without an alternate screen the program leaves a clear screen behind for the
+// shell's prompt: the last screen, cleared with the cursor at the top left, is drawn before
+// the alternate screen is left (which puts the cursor back where the shell had it).
+TEST_F(ViewerE2e, LeavingClearsTheScreenBeforeTheAlternateScreenIsLeft) {
+  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)}, Terminal{.altScreen = false});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
+  session.Send("\x1b");
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string blank;
+  for (int row = 0; row < 25; ++row) blank += std::string(80, ' ') + "\n";
+  EXPECT_EQ(session.Picture(), blank);
+  EXPECT_EQ(session.Colours(0, 0), session.Colours(24, 79));
+  const std::string& raw = session.raw();
+  const size_t leave = raw.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  const size_t clear = raw.rfind("\x1b[2J\x1b[H", leave);
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_EQ(raw.find("Esc-Exit", clear), std::string::npos) << "nothing drawn after the clear";
+}
+
+// The suspend key gives the shell its terminal back; fg brings the viewer back, whole.
+TEST_F(ViewerE2e, CtrlZSuspendsAndFgRepaints) {
+  PtySession session({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"PS1", "shell$ "}},
+                     {"/bin/bash", "--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(session.WaitForRow(1, "shell$ ")) << session.Picture();
+  session.Send(std::string(DRK_PROGRAM) + " '" + DosName(file_) + "'\r");
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Picture();
+  session.Send("\x1b[6~");
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
+
+  session.Send("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(session.WaitFor([&] {
+    return session.Picture().find("Stopped") != std::string::npos;
+  })) << session.Picture();
+  EXPECT_FALSE(session.altScreen);
+  EXPECT_TRUE(session.cursorVisible);
+  EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_NONE);
+
+  session.Send("fg\r");
+  EXPECT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Picture();
+  EXPECT_TRUE(session.WaitForRow(3, "║line 18 ")) << session.Picture();
+  EXPECT_TRUE(session.altScreen);
+  EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_MOVE);
+  session.Send("\x03");    // Ctrl+C is a key like any other: the viewer stays
+  session.Send("\x1b[B");  // Down
+  EXPECT_TRUE(session.WaitForRow(22, "L: 00019")) << session.Row(22);
+  session.Send("\x1b");
+  EXPECT_TRUE(session.WaitFor([&] { return !session.altScreen; })) << session.Picture();
+  session.Send("exit\r");
+  session.WaitExit();
+}
+
+// Inside GNU screen, which holds a lone Esc back while any mouse tracking is on and passes no
+// 24-bit colours: Esc leaves, and the colours are the 16 of the palette.
+TEST_F(ViewerE2e, InsideGnuScreenEscLeavesAndColoursAreTheSixteen) {
+  if (access("/usr/bin/screen", X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
+  test::TempDir sockets;  // screen's sockets, private to this run
+  std::filesystem::permissions(sockets.path(), std::filesystem::perms::owner_all);
+  PtySession session({{"TERM", "xterm-256color"},
+                      {"LANG", "C.UTF-8"},
+                      {"COLORTERM", "truecolor"},
+                      {"SCREENDIR", sockets.path().c_str()}},
+                     {"/usr/bin/screen", "-c", "/dev/null", DRK_PROGRAM, DosName(file_)});
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Picture();
+  EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_NONE);
+  EXPECT_EQ(session.Colours(0, 0), "6/4");  // cyan on blue, as a palette colour
+  session.Send("\x1b[6~");
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
+  session.Send("\x1b");
+  EXPECT_TRUE(session.WaitFor([&] {
+    return session.Picture().find("L: 000") == std::string::npos;
+  })) << session.Picture();
+  session.WaitExit();
+}
+
+// A terminal that cannot place text on the screen gets one line on standard error, nothing
+// drawn, and exit code 0.
+TEST_F(ViewerE2e, DumbTerminalIsRefusedWithOneLine) {
+  PtySession session({{"TERM", "dumb"}}, {DRK_PROGRAM, DosName(file_)});
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(session.raw(), "drk: this terminal (TERM=dumb) cannot show a full screen\r\n");
+}
+
+// A file the user may not read: the error exit says so. The viewer runs as a user without the
+// permission (the tests may run as root, who reads everything).
+TEST_F(ViewerE2e, UnreadableFileShowsAccessDenied) {
+  const std::string locked = dir_.Write("locked.txt", "secret\r\n");
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all |
+                                                std::filesystem::perms::group_exec |
+                                                std::filesystem::perms::others_exec);
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  std::vector<std::string> argv = {DRK_PROGRAM, DosName(locked)};
+  if (geteuid() == 0) {
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+  }
+  PtySession session(kXterm, argv);
+  ASSERT_TRUE(session.WaitForRow(23, "Access denied - Press Any Key To Continue..."))
+      << session.Picture();
+  EXPECT_NE(session.Row(22).find(" 8  "), std::string::npos)
+      << "the size was read: " << session.Row(22);
+  session.Send("x");
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
