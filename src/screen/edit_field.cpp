@@ -150,6 +150,43 @@ EditStep EditKey(FieldState field, KeyCode key, const EditOptions& options) {
   }
 }
 
+namespace {
+
+// One wait for input in the editing loop: a key, or a click that ends the editing (with its
+// cell), or neither when a left click inside the field has moved the cursor there. The pointer
+// shows while the wait polls, and is hidden again when it returns.
+struct FieldInput {
+  std::optional<KeyCode> key;
+  std::optional<KeyOrClick> click;
+};
+
+FieldInput WaitForInput(Input& input, int row, int col, FieldState& field) {
+  if (input.MousePresent() == 0) return {input.ReadKey(), std::nullopt};
+  const int width = static_cast<int>(field.cells.size());
+  input.MouseShow();
+  for (;;) {
+    if (input.KeyWaiting()) {
+      input.MouseHide();
+      return {input.ReadKey(), std::nullopt};
+    }
+    const MouseState mouse = input.GetMouseState();
+    const KeyCode click = ClickCode(mouse.buttons);
+    if (click == 0) continue;
+    const bool inField = mouse.row == row && mouse.col >= col && mouse.col < col + width;
+    if (click == kLeftClick && inField) {
+      // Holding the button and moving along the field drags the cursor with it.
+      if (mouse.col - col == field.cursor) continue;
+      input.MouseHide();
+      field.cursor = mouse.col - col;
+      return {};
+    }
+    input.MouseHide();
+    return {std::nullopt, KeyOrClick{click, mouse.row, mouse.col}};
+  }
+}
+
+}  // namespace
+
 void EditField(Screen& screen, Input& input, std::string& text, int& trimmedLength,
                KeyCode& exitKey, int numericOnly, int upperCase, int exitAttr, int editAttr,
                int& row, int& col, int& cursorCol) {
@@ -173,63 +210,29 @@ void EditField(Screen& screen, Input& input, std::string& text, int& trimmedLeng
   FieldCells cells(screen, row, col, width);
   cells.Draw(field.cells, editAttr);
 
-  KeyCode code = 0;
-  int clickedRow = 0;
-  int clickedCol = 0;
-  bool ended = false;
-  while (!ended) {
+  std::optional<KeyOrClick> end;
+  while (!end) {
     ShowMode(bios, field.mode, screen.VideoAdapterCode());
     screen.SetCursorPosition(row, col + field.cursor);
-    std::optional<KeyCode> key;
-    if (input.MousePresent() == 0) {
-      key = input.ReadKey();
-    } else {
-      input.MouseShow();
-      for (;;) {
-        if (input.KeyWaiting()) {
-          input.MouseHide();
-          key = input.ReadKey();
-          break;
-        }
-        const MouseState mouse = input.GetMouseState();
-        const KeyCode click = ClickCode(mouse.buttons);
-        if (click == 0) continue;
-        const bool inField = mouse.row == row && mouse.col >= col && mouse.col < col + width;
-        if (click == kLeftClick && inField) {
-          // Holding the button and moving along the field drags the cursor with it.
-          if (mouse.col - col == field.cursor) continue;
-          input.MouseHide();
-          field.cursor = mouse.col - col;
-        } else {
-          input.MouseHide();
-          code = click;
-          clickedRow = mouse.row;
-          clickedCol = mouse.col;
-          ended = true;
-        }
-        break;
-      }
-      if (!key) continue;  // the cursor moved, or a click ended editing
-    }
-    EditStep step = EditKey(std::move(field), *key, options);
+    const FieldInput in = WaitForInput(input, row, col, field);
+    end = in.click;
+    if (!in.key) continue;
+    EditStep step = EditKey(std::move(field), *in.key, options);
     if (step.field.cells != cells.Read()) cells.Draw(step.field.cells, editAttr);
     field = std::move(step.field);
-    if (step.exit) {
-      code = *step.exit;
-      ended = true;
-    }
+    if (step.exit) end = KeyOrClick{*step.exit};
   }
 
   cursorCol = col + field.cursor;
-  exitKey = code;
+  exitKey = end->key;
   text = cells.Read();
   trimmedLength = TrimmedLength(text);
   cells.Paint(exitAttr);
   input.MouseShow();
   bios.SetCursorShape(kept.startLine, kept.endLine);
-  if (code >= kLeftClick) {
-    row = clickedRow;
-    col = clickedCol;
+  if (end->key >= kLeftClick) {
+    row = end->row;
+    col = end->col;
   }
 }
 
