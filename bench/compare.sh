@@ -33,8 +33,8 @@ pages=build-bench/compare-pages.txt
     >"$pages"
 
 # The search row is filled by the search's own benchmark where it has been built:
-#   drk_search_bench DRK FILE PATTERN   prints the seconds to the last match shown
-search_bench=build-bench/bench/drk_search_bench
+#   search_bench DRK FILE PATTERN   prints the seconds from Enter to the last match shown
+search_bench=build-bench/bench/search_bench
 [ -x "$search_bench" ] || search_bench=""
 
 small=$PWD/build-bench/compare-1MiB.txt

@@ -26,7 +26,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== build without GoogleTest and libvterm"
 tests/install/build_without_test_tools.sh "$jobs"
 
-echo "== fuzzing the viewer engine, the terminal input decoder and the command line"
+echo "== fuzzing the viewer engine, the terminal input decoder, the command line and the search"
 # A fixed seed from the checked-in seeds: the run explores the same inputs every time, so it
 # cannot fail by chance. Twenty seconds a target.
 FUZZ_SEED=1 fuzz/run.sh 20

@@ -179,13 +179,7 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
     }
   } else {
     TakeInGrowth(view);
-    while (view.FilePosition() < target && record_.LineNo >= 0) {
-      if (view.LineDown() == LineStep::EndOfData) break;
-      if (view.FilePosition() > target) {
-        view.LineUp();
-        break;
-      }
-    }
+    view.LineDownTo(target);
   }
   record_.TopPos = static_cast<uint16_t>(view.cursor());
   Draw(view);

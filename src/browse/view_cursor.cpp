@@ -246,6 +246,17 @@ LineStep ViewCursor::LineUp() {
   }
 }
 
+// The buffer as NextByte's slides would have left it at the end of the data: the end in the
+// upper half, or just past it, the bytes before it in the lower half, and nothing read beyond
+// the end.
+void ViewCursor::PlaceEnd(uint64_t end) {
+  const uint64_t upper = end & ~uint64_t{kHalf - 1};
+  const auto upTo = static_cast<uint32_t>(end - (upper - kHalf));
+  s_.UpperHalfPos = upper;
+  ReadAt(upper - kHalf, 0, upTo);
+  if (s_.DataEnd == kEndNotInBuffer) s_.DataEnd = static_cast<uint16_t>(upTo);
+}
+
 void ViewCursor::LineDownToEnd() {
   if (s_.LineNo < 0) return;
   uint64_t lastStart = FilePosition();
@@ -274,13 +285,7 @@ void ViewCursor::LineDownToEnd() {
       scan(0, got, end);
       end += got;
     }
-    // Then the buffer as NextByte's slides would have left it: the end in the upper half, or
-    // just past it, the bytes before it in the lower half, and nothing read beyond the end.
-    const uint64_t upper = end & ~uint64_t{kHalf - 1};
-    const auto upTo = static_cast<uint32_t>(end - (upper - kHalf));
-    s_.UpperHalfPos = upper;
-    ReadAt(upper - kHalf, 0, upTo);
-    if (s_.DataEnd == kEndNotInBuffer) s_.DataEnd = static_cast<uint16_t>(upTo);
+    PlaceEnd(end);
     cursor_ = s_.DataEnd;
   }
   AddLines(lines);
@@ -288,6 +293,52 @@ void ViewCursor::LineDownToEnd() {
   cursor_ = Relocate(lastStart);
   if (endsWithLineFeed) LineUp();
   MarkEnd();
+}
+
+void ViewCursor::LineDownTo(uint64_t target) {
+  if (s_.LineNo < 0) return;
+  // While the buffer lies wholly before the target, every line start in it is passed: count its
+  // LFs at once and keep the last start. The buffers after it are read whole, straight in, until
+  // one holds the target, which then stays as a slide would have brought it, or the end of the
+  // data comes first.
+  const uint32_t limit = Limit();
+  if (FilePositionOf(limit) <= target && limit < s_.DataEnd) {
+    uint64_t lastStart = FilePosition();
+    uint64_t lines = 0;
+    auto count = [&](uint32_t from, uint32_t to) {
+      if (from >= to) return;
+      const uint8_t* run = buf_.data() + from;
+      const uint64_t found = CountLineFeeds(run, to - from);
+      if (found == 0) return;
+      lines += found;
+      const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', to - from));
+      lastStart = FilePositionOf(static_cast<uint32_t>(lf - buf_.data()) + 1);
+    };
+    count(cursor_, limit);
+    uint64_t end = FilePositionOf(limit);
+    for (;;) {
+      ReadAt(end, 0, kSize);
+      s_.UpperHalfPos = end + kHalf;
+      const uint32_t got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
+      if (got < kSize) {
+        PlaceEnd(end + got);
+        break;
+      }
+      if (end + got > target) break;
+      count(0, got);
+      end += got;
+    }
+    AddLines(lines);
+    cursor_ = Relocate(lastStart);
+  }
+  // The rest, within the buffer, line by line.
+  while (FilePosition() < target && s_.LineNo >= 0) {
+    if (LineDown() == LineStep::EndOfData) break;
+    if (FilePosition() > target) {
+      LineUp();
+      break;
+    }
+  }
 }
 
 void ViewCursor::MarkEnd() {

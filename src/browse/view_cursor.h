@@ -66,6 +66,11 @@ class ViewCursor {
   // slides would have put it. One pass over the rest of the file, a whole buffer per read,
   // that counts the LFs of each read at once and looks back from its end for a line start.
   void LineDownToEnd();
+  // What LineDown repeated leaves, from a line start before `target`, while the next line start
+  // is not beyond it: the last line start at or before `target` (0-based), or, when no line
+  // break follows that start, the start of the file's last line marked as the end. The lines up
+  // to the buffer that holds `target` are counted a block at a time.
+  void LineDownTo(uint64_t target);
 
   void MarkEnd();
   void UnmarkEnd();
@@ -74,6 +79,7 @@ class ViewCursor {
   void SlideForward();
   bool SlideBackward();
   void ReadAt(uint64_t position, uint32_t offset, uint32_t count);
+  void PlaceEnd(uint64_t end);
   uint32_t Limit() const;
   void AddLines(uint64_t count);
 

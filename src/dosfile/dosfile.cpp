@@ -130,8 +130,10 @@ bool DosFiles::PrepareName(std::string_view name) {
   return true;
 }
 
+// The viewer never writes: asking for write access as well would refuse every file the user
+// may not write (a read-only checkout, a package's files) and end the run over it.
 void DosFiles::FileOpen(std::string_view name, int16_t& handle) {
-  OpenWithAccess(name, kOpenReadWriteDenyWrite, handle);
+  OpenWithAccess(name, kOpenReadOnlyDenyWrite, handle);
 }
 
 void DosFiles::FileOpenReadOnly(std::string_view name, int16_t& handle) {
@@ -167,17 +169,15 @@ void DosFiles::FileClose(int16_t handle) {
   if (reply && reply->carry) RecordDosError(reply->ax);
 }
 
-// The position is the 32-bit value DOS takes in CX:DX, counted from the start of the file.
-void DosFiles::FileSeek(int16_t handle, int32_t position) {
+// The position is counted from the start of the file.
+void DosFiles::FileSeek(int16_t handle, int64_t position) {
   Operation frame(*this);
   if (handle == 0) {
     RecordDosError(kCodeInvalidHandle);
     return;
   }
-  const auto reply = DosCall([&] {
-    return dos_.Seek(static_cast<uint16_t>(handle), kSeekFromStart,
-                     static_cast<uint32_t>(position));
-  });
+  const auto reply =
+      DosCall([&] { return dos_.Seek(static_cast<uint16_t>(handle), kSeekFromStart, position); });
   if (reply && reply->carry) RecordDosError(reply->error);
 }
 
@@ -207,9 +207,7 @@ void DosFiles::FileRead(int16_t handle, std::string& buffer) {
   }
 }
 
-// A size beyond what the 32-bit signed result holds reads as the largest it holds, so that it
-// is never mistaken for a small size or for the failure result -1.
-int32_t DosFiles::FileSize(int16_t handle) {
+int64_t DosFiles::FileSize(int16_t handle) {
   Operation frame(*this);
   const auto dosHandle = static_cast<uint16_t>(handle);
   const auto here = DosCall([&] { return dos_.Seek(dosHandle, kSeekFromCurrent, 0); });
@@ -231,8 +229,8 @@ int32_t DosFiles::FileSize(int16_t handle) {
     RecordDosError(back->error);
     return -1;
   }
-  constexpr uint64_t kLargest = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::min(end->position, kLargest));
+  constexpr uint64_t kLargest = std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(std::min(end->position, kLargest));
 }
 
 void DosFiles::FileStamp(std::string_view name, FileStampRecord& record) {

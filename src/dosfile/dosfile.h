@@ -35,15 +35,17 @@ class DosFiles {
   DosFiles& operator=(const DosFiles&) = delete;
   ~DosFiles();
 
+  // Opens an existing file for reading, denying others the right to write it meanwhile: a file
+  // with the read-only attribute opens too.
   void FileOpen(std::string_view name, int16_t& handle);
-  // The viewer engine's open: as FileOpen, but for reading only, so that a file with the
-  // read-only attribute opens too. A refusal is recorded like any other failure, so that the
-  // user is told why the file cannot be shown.
+  // The viewer engine's open: for reading, sharing the file with every other program. A refusal
+  // is recorded like any other failure, so that the user is told why the file cannot be shown.
   void FileOpenReadOnly(std::string_view name, int16_t& handle);
   void FileClose(int16_t handle);
-  void FileSeek(int16_t handle, int32_t position);
+  // File positions and sizes are 64 bits wide, so that files beyond 4 GiB are searched whole.
+  void FileSeek(int16_t handle, int64_t position);
   void FileRead(int16_t handle, std::string& buffer);
-  int32_t FileSize(int16_t handle);
+  int64_t FileSize(int16_t handle);
   void FileStamp(std::string_view name, FileStampRecord& record);
   int16_t FileExists(std::string_view name);
 

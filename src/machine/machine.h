@@ -62,8 +62,9 @@ inline constexpr uint8_t kAttrVolume = 0x08;
 inline constexpr uint8_t kAttrDirectory = 0x10;
 inline constexpr uint8_t kAttrArchive = 0x20;
 
-// Access codes of function 3Dh.
+// Access codes of function 3Dh: the access in bits 0 to 2, the sharing mode in bits 4 to 6.
 inline constexpr uint8_t kOpenReadOnly = 0x00;
+inline constexpr uint8_t kOpenReadOnlyDenyWrite = 0x20;
 inline constexpr uint8_t kOpenReadWriteDenyWrite = 0x22;
 
 // The DOS name of what standard input sends when it is not the console. The host keeps it in

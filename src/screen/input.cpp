@@ -108,6 +108,14 @@ KeyOrClick Input::WaitKeyOrClick() {
   }
 }
 
+bool Input::KeyWaiting() {
+  return machine_.keyboard().KeyWaiting();
+}
+
+KeyCode Input::ReadKey() {
+  return KeyCodeFor(machine_.keyboard().ReadKey());
+}
+
 void Input::ToCell(const MouseReport& report, int& row, int& col) const {
   col = report.x / mouseCellWidth_ + 1;
   row = report.y / mouseCellHeight_ + 1;

@@ -42,6 +42,10 @@ class Input {
   // Waits for a key or a single-button click. Keys typed before the call are dropped, and a
   // button held at the call counts only once it has been released and pressed again.
   KeyOrClick WaitKeyOrClick();
+  // The keyboard BIOS as key codes, for loops that poll the keys and the mouse themselves: is
+  // a key waiting (it stays waiting), and the next key (waiting for one when none is).
+  bool KeyWaiting();
+  KeyCode ReadKey();
 
   uint8_t MousePresent() const { return mousePresent_; }
   uint8_t MouseCellWidth() const { return mouseCellWidth_; }

@@ -7,6 +7,8 @@
 #include "browse/browse_file.h"
 #include "dialogs/confirm_exit.h"
 #include "dialogs/dialog_context.h"
+#include "dialogs/find_pattern.h"
+#include "dialogs/search_dialog.h"
 #include "dialogs/show_about.h"
 #include "dialogs/show_help.h"
 #include "dosfile/dosfile.h"
@@ -120,7 +122,7 @@ class Viewer {
     if (OnDefaultTitle(row, col)) About();
     if (OnLabel(kExitLabel, row, col)) action_ = BrowseQuit;
     if (OnLabel(kHelpLabel, row, col)) Help();
-    // the search label: see the search dialog
+    if (OnLabel(kSearchLabel, row, col) && Search()) ShowMatch();
     if (OnLabel(kAboutLabel, row, col)) About();
     if (col == kFrameLeftCol && besideWindow) key_ = kKeyLeft;
     if (col == kFrameRightCol && besideWindow) key_ = kKeyRight;
@@ -139,7 +141,13 @@ class Viewer {
   void ApplyKeyRules() {
     ApplyExitKeyRule();
     if (key_ == kKeyF5) About();
-    // F3 and the move to a match: see the search dialog
+    if (key_ == kKeyF3) Search();
+    // The move to a match reads the keyboard once more: an Esc typed while the search ran is
+    // the exit rule's, not the engine's, which would close the file before the rule saw it.
+    if (search_.FoundOffset > 0) {
+      ShowMatch();
+      ApplyExitKeyRule();
+    }
     if (key_ == kKeyF1) Help();
     if (key_ == kKeyTab) {
       state_.ColOffset = BoundColOffset(state_.ColOffset + 8);
@@ -183,6 +191,33 @@ class Viewer {
     action_ = BrowseRedraw;
   }
 
+  // The search dialog; true when it found a match, which the match step then shows.
+  bool Search() {
+    if (SearchDialog(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
+    return search_.FoundOffset > 0;
+  }
+
+  // The match step: the line holding the match becomes the window's top line, and the first
+  // place on that row that matches the search text is shown in palette slot 1 until the window
+  // is next drawn. Nothing is highlighted when the row shows no match (it lies right of the
+  // columns shown, or runs across a line end or a tab's cells), rather than cells that are not
+  // the match.
+  void ShowMatch() {
+    state_.TargetOffset = static_cast<uint64_t>(search_.FoundOffset);
+    action_ = BrowseContinue;
+    engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
+    std::string row(kWindowRightCol - kWindowLeftCol + 1, ' ');
+    screen_.ReadScreenText(kWindowTopRow, kWindowLeftCol, row);
+    const int at = FindPattern(1, row, search_.SearchPattern);
+    if (at > 0) {
+      const std::string match = row.substr(at - 1, search_.SearchPattern.size());
+      input_.MouseHide();
+      screen_.PrintAt(match, kWindowTopRow, kWindowLeftCol + at - 1, palette_[1]);
+      input_.MouseShow();
+    }
+    search_.FoundOffset = 0;
+  }
+
   // Standard input stopped arriving early (its copy met a full disk): the view keeps what came
   // before, and row 24 says why, once.
   void ShowInputFailure() {
@@ -220,6 +255,7 @@ class Viewer {
   bool inputFailureShown_ = false;
   MouseState mouse_;
   const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
+  SearchState search_;
 };
 
 }  // namespace

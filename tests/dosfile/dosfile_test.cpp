@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -76,11 +78,43 @@ TEST_F(DosFileServices, NameFailures) {
     EXPECT_EQ(files.DosErrorCode(), c.existsCode) << c.name;
   }
 
-  // The user's file is never opened for writing, and a read-only one is refused.
-  EXPECT_EQ(Open(At("locked.txt")), -1);
-  EXPECT_EQ(files.DosErrorCode(), 75);
-  EXPECT_EQ(files.DosErrorText(files.DosErrorCode()), "Access denied");
   EXPECT_EQ(files.FileExists(At("locked.txt")), -1);
+}
+
+// The open asks for reading only, denying others the right to write: a file the user may not
+// write opens like any other.
+TEST_F(DosFileServices, OpenAsksForReadingOnly) {
+  const std::string locked = dir.Write("locked.txt", "abc");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  const int16_t handle = Open(locked);
+  ASSERT_EQ(files.DosErrorFlag(), 0);
+  EXPECT_EQ(dos.openAccess, std::vector<uint8_t>{kOpenReadOnlyDenyWrite});
+  std::string buffer(3, '.');
+  files.FileRead(handle, buffer);
+  EXPECT_EQ(buffer, "abc");
+  files.FileClose(handle);
+}
+
+// Sizes and positions beyond 4 GiB, in a sparse file that takes no room on the disk.
+TEST_F(DosFileServices, SizeAndSeekBeyondFourGibibytes) {
+  const std::string path = dir.Write("sparse.bin", "");
+  constexpr int64_t kFar = (int64_t{5} << 30) + 7;
+  ASSERT_EQ(::truncate(path.c_str(), kFar + 3), 0);
+  {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::fseeko(f, kFar, SEEK_SET), 0);
+    std::fputs("xyz", f);
+    std::fclose(f);
+  }
+  const int16_t handle = Open(path);
+  EXPECT_EQ(files.FileSize(handle), kFar + 3);
+  files.FileSeek(handle, kFar);
+  std::string buffer(3, '.');
+  files.FileRead(handle, buffer);
+  EXPECT_EQ(files.DosErrorFlag(), 0);
+  EXPECT_EQ(buffer, "xyz");
+  files.FileClose(handle);
 }
 
 // 78 characters are the longest name; a longer one is refused before DOS sees it: the fault

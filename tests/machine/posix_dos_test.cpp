@@ -168,6 +168,7 @@ TEST_F(HostDos, ReadWriteOpenIsRefusedForReadOnlyFiles) {
   ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
   EXPECT_EQ(OpenCode(locked, kOpenReadWriteDenyWrite), 5);
   EXPECT_EQ(OpenCode(locked, kOpenReadOnly), 0);
+  EXPECT_EQ(OpenCode(locked, kOpenReadOnlyDenyWrite), 0);  // the sharing mode changes nothing
 
   const DosReply opened = dos.Open(writable.c_str(), kOpenReadWriteDenyWrite);
   ASSERT_FALSE(opened.carry);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/host/posix_dos.h"
+#include "machine/host/read_ahead_dos.h"
 #include "machine/host/terminal_caps.h"
 #include "machine/machine.h"
 
@@ -36,13 +37,14 @@ class HostMachine : public Machine {
   HostMachine(std::string commandTail, const TerminalEnvironment& environment);
   ~HostMachine() override;
 
-  Dos& dos() override { return dos_; }
+  Dos& dos() override { return readAhead_; }
   VideoBios& video() override;
   KeyboardBios& keyboard() override;
   MouseDriver& mouse() override;
 
  private:
   PosixDos dos_;
+  ReadAheadDos readAhead_{dos_};  // the user's files, small reads served from blocks read ahead
   std::unique_ptr<StandardInputCopy> input_;  // what standard input sends, once a run views it
   struct Devices;
   std::unique_ptr<Devices> devices_;

@@ -273,7 +273,8 @@ int PosixDos::HostFd(uint16_t handle) const {
   return index < fds_.size() ? fds_[index] : -1;
 }
 
-// The user's file is opened for reading only, whatever the access code asks. An access that
+// The user's file is opened for reading only, whatever the access code asks. The sharing mode
+// (20h deny-write, ...) needs no host counterpart: nothing here ever writes. An access that
 // includes writing (22h, read/write with deny-write) is refused as DOS refuses it for a file
 // with the read-only attribute, so the program sees the same outcome without the file ever
 // being opened for writing. Directories are refused as DOS refuses them; devices, FIFOs and

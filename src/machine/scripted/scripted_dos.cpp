@@ -39,6 +39,7 @@ std::optional<DosReply> ScriptedDos::TakeFault(DosService service) {
 }
 
 DosReply ScriptedDos::Open(const char* path, uint8_t access) {
+  openAccess.push_back(access);
   if (auto fault = TakeFault(DosService::Open)) return *fault;
   if (openRefusal_) {
     const uint16_t extended = *openRefusal_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/host/posix_dos.h"
 
@@ -39,10 +40,11 @@ class ScriptedDos : public PosixDos {
   // The next read transfers at most `bytes` bytes.
   void ShortenNextRead(uint16_t bytes);
 
-  std::string output;        // everything written to standard output
-  uint8_t majorVersion = 6;  // what function 30h reports
-  int criticalErrors = 0;    // critical errors raised so far
-  bool consoleInput = true;  // what function 44h reports for standard input
+  std::string output;               // everything written to standard output
+  uint8_t majorVersion = 6;         // what function 30h reports
+  int criticalErrors = 0;           // critical errors raised so far
+  bool consoleInput = true;         // what function 44h reports for standard input
+  std::vector<uint8_t> openAccess;  // the access code of every open asked for, in order
 
  private:
   struct Fault {

@@ -1,0 +1,46 @@
+#include "dialogs/find_in_file.h"
+
+#include <algorithm>
+#include <string>
+
+#include "dialogs/find_pattern.h"
+
+namespace drk {
+
+// Failures after the open are not looked at: a size that cannot be read counts as an empty
+// file, and a failed or short read leaves in the buffer what it received while the search goes
+// on. The close, the last operation, leaves only its own failure recorded.
+int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
+                   int64_t startOffset, int32_t bufferSize) {
+  int16_t handle = -1;
+  files.FileOpen(fileName, handle);
+  if (files.DosErrorFlag()) return -1;
+
+  const int64_t size = files.FileSize(handle);
+  const auto length = static_cast<int64_t>(pattern.size());
+  const int64_t start = std::max<int64_t>(startOffset, 1);
+  if (size < 1 || length > size || start > size) {
+    files.FileClose(handle);
+    return 0;
+  }
+
+  const int64_t pieceSize = std::min<int64_t>(bufferSize, size);
+  std::string buffer(static_cast<size_t>(pieceSize), '\0');
+  const PatternMatcher matcher(pattern);
+  int64_t position = start - 1;  // the file offset of the buffer's first byte
+  size_t found = PatternMatcher::npos;
+  for (;;) {
+    const int64_t chunk = std::min(pieceSize, size - position);
+    if (chunk < pieceSize) buffer.resize(static_cast<size_t>(chunk));
+    files.FileSeek(handle, position);
+    files.FileRead(handle, buffer);
+    found = matcher.Find(buffer, 0);
+    if (found != PatternMatcher::npos || position + pieceSize >= size) break;
+    // A pattern as long as a piece would not move on; callers keep it shorter.
+    position += std::max<int64_t>(chunk - length, 1);
+  }
+  files.FileClose(handle);
+  return found == PatternMatcher::npos ? 0 : position + static_cast<int64_t>(found) + 1;
+}
+
+}  // namespace drk

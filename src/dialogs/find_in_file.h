@@ -1,0 +1,21 @@
+// The search through a whole file: piece after piece of it read into one buffer, each piece
+// looked through for the search text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "dosfile/dosfile.h"
+
+namespace drk {
+
+// The 1-based offset of the first byte of the first match of `pattern` (as FindPattern matches
+// it) that begins at or after `startOffset` (1-based; below 1 counts as 1), 0 when there is
+// none, or -1 when the file cannot be opened (the failure is then recorded in `files`). The file
+// is read in pieces of `bufferSize` bytes through one buffer; `pattern` must be shorter than
+// that. Each piece after the first begins the pattern's length before the end of the one before,
+// so that a match across the end of a piece lies whole in the next.
+int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
+                   int64_t startOffset, int32_t bufferSize);
+
+}  // namespace drk

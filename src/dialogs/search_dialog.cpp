@@ -1,0 +1,118 @@
+#include "dialogs/search_dialog.h"
+
+#include "dialogs/find_in_file.h"
+#include "screen/edit_field.h"
+#include "screen/main_layout.h"
+#include "screen/window.h"
+
+namespace drk {
+
+namespace {
+
+// The input field: row 6, columns 32 to 68, inside its own frame in the box.
+constexpr int kFieldRow = 6;
+constexpr int kFieldCol = 32;
+constexpr size_t kFieldWidth = 37;
+constexpr int kLabelCol = 11;
+
+constexpr std::string_view kPrompt = "Enter Your Search Spec Or Press Escape To Cancel...";
+constexpr std::string_view kLabel = " Enter Search Spec: ";
+constexpr std::string_view kNoMatchPrompt =
+    "Press Any Key To Continue...                         ";  // covers the prompt
+constexpr std::string_view kNoMatchLabel = "    No Match Found: ";
+constexpr std::string_view kDiskError =
+    "Error - Disk Error, Invalid Path, Drive, Or Filename! Press Any Key...";
+
+void DrawSearchBox(const DialogContext& ui) {
+  const int attr = ui.palette[1];
+  if (!ui.mono) PaintWindow(ui.screen, 5, 12, 9, 72, kShadowAttr);
+  ClearWindow(ui.screen, 4, 10, 8, 70, attr);
+  DrawBox(ui.screen, 4, 10, 8, 70, 2, attr);
+  DrawBox(ui.screen, 5, 31, 7, 69, 1, attr);
+}
+
+std::string TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// Edits the field until Enter, Esc or a left or right click, which it returns. Every other exit
+// key (Up, Tab, the middle button, a character typed into the last cell, ...) edits on with the
+// cursor back on the field's first cell.
+KeyCode EditSearchSpec(const DialogContext& ui, std::string& field) {
+  for (;;) {
+    int trimmed = 0;
+    KeyCode key = 0;
+    int row = kFieldRow;
+    int col = kFieldCol;
+    int cursorCol = kFieldCol;
+    ui.input.MouseShow();
+    EditField(ui.screen, ui.input, field, trimmed, key, 0, 0, ui.palette[1], ui.palette[1], row,
+              col, cursorCol);
+    ui.input.MouseHide();
+    if (key == kKeyEnter || key == kKeyEsc || key == kLeftClick || key == kRightClick) return key;
+  }
+}
+
+void ShowNoMatch(const DialogContext& ui, SearchState& search) {
+  ui.screen.PrintAt(kNoMatchPrompt, kMessageRow, 1, ui.palette[4]);
+  DrawSearchBox(ui);
+  ui.screen.PrintAt(kNoMatchLabel, kFieldRow, kLabelCol, ui.palette[1]);
+  ui.screen.PrintAt(search.SearchPattern, kFieldRow, kFieldCol, ui.palette[1]);
+  ui.input.MouseShow();
+  ui.input.WaitKeyOrClick();
+  ui.input.MouseHide();
+  search.LastFoundOffset = 0;
+  search.SearchSpec.clear();
+}
+
+void ShowDiskError(const DialogContext& ui) {
+  ui.screen.PrintAt(kDiskError, kMessageRow, 1, ui.palette[4]);
+  ui.input.WaitKeyOrClick();  // the pointer stays hidden
+  ui.screen.PrintAt(std::string(79, ' '), kMessageRow, 1, ui.palette[0]);
+}
+
+void CloseSearch(const DialogContext& ui) {
+  ui.input.WaitMouseRelease();
+  ui.screen.PrintAt(std::string(60, ' '), kMessageRow, 1, ui.palette[4]);
+  ui.input.MouseShow();
+}
+
+}  // namespace
+
+bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                  SearchState& search) {
+  ui.input.WaitMouseRelease();
+  ui.input.MouseHide();
+  ui.screen.PrintAt(kPrompt, kMessageRow, 1, ui.palette[4]);
+  DrawSearchBox(ui);
+  ui.screen.PrintAt(kLabel, kFieldRow, kLabelCol, ui.palette[1]);
+
+  std::string field = search.SearchSpec;
+  field.resize(kFieldWidth, ' ');
+  const KeyCode key = EditSearchSpec(ui, field);
+  if (key == kKeyEsc || key == kRightClick || TrimmedLength(field) == 0) {
+    CloseSearch(ui);
+    return true;
+  }
+
+  search.SearchPattern = TrimBlanks(field);
+  // The same text again (byte for byte, so a change of case is a new text) goes on after the
+  // last match, and once more from the start when nothing follows it.
+  int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
+  search.SearchSpec = search.SearchPattern;
+  int64_t found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize);
+  if (found == 0 && start > 1) {
+    start = 1;
+    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize);
+  }
+  search.FoundOffset = search.LastFoundOffset = found;
+
+  if (found == 0) ShowNoMatch(ui, search);
+  if (found < 0) ShowDiskError(ui);
+  CloseSearch(ui);
+  return found <= 0;
+}
+
+}  // namespace drk

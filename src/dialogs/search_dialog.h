@@ -1,0 +1,34 @@
+// The search dialog: asks for a search text, looks for it in the viewed file from after the last
+// match on, and once more from the start when nothing follows, and leaves the match for the
+// shell to show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dialogs/dialog_context.h"
+#include "dosfile/dosfile.h"
+
+namespace drk {
+
+// The search's variables, kept by the shell for the whole run.
+struct SearchState {
+  std::string SearchSpec;     // the last search's text, trimmed; the field opens with it
+  std::string SearchPattern;  // the current search's text, trimmed; the shell highlights it
+  // The last search's result: the 1-based file offset of the match's first byte, 0 for none or
+  // cancelled, -1 when the file could not be opened. The shell acts on a positive value and
+  // sets it back to 0.
+  int64_t FoundOffset = 0;
+  int64_t LastFoundOffset = 0;      // the base of the next search with the same text
+  int32_t SearchBufferSize = 4096;  // the pieces FindInFile reads the file in
+};
+
+// Runs the dialog over the file window for the file `fileName`. Returns true when it ends
+// without a match, having covered the window, which must then be drawn again; after a match the
+// shell's move to it draws the window. A file that cannot be opened leaves its failure recorded
+// in `files`.
+bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                  SearchState& search);
+
+}  // namespace drk

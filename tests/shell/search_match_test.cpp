@@ -1,0 +1,277 @@
+// The search in whole viewer runs on the scripted machine: F3 and the "F3-Search" label open the
+// dialog, and a match found becomes the window's top line with the match highlighted.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "machine/host/read_ahead_dos.h"
+#include "machine/scripted/scripted_machine.h"
+#include "screen/keys.h"
+#include "shell/program.h"
+#include "support/temp_dir.h"
+
+namespace drk {
+namespace {
+
+constexpr uint8_t kText = 0x17;       // the file window's colours
+constexpr uint8_t kHighlight = 0x70;  // palette slot 1
+
+std::string DosName(const std::string& path) {
+  std::string name = path;
+  for (char& ch : name) {
+    if (ch == '/') ch = '\\';
+  }
+  return name;
+}
+
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// A DOS whose file goes away once the viewer has it open.
+class VanishingDos : public ScriptedDos {
+ public:
+  explicit VanishingDos(std::string tail) : ScriptedDos(std::move(tail)) {}
+  DosReply Open(const char* path, uint8_t access) override {
+    const DosReply reply = ScriptedDos::Open(path, access);
+    if (!reply.carry && vanish) {
+      std::string host(path);
+      std::replace(host.begin(), host.end(), '\\', '/');
+      std::filesystem::remove(host);
+    }
+    return reply;
+  }
+  bool vanish = false;
+};
+
+// The scripted machine with the host's read-ahead in front of its files, as the program has
+// them on the host.
+class VanishingMachine : public ScriptedMachine {
+ public:
+  explicit VanishingMachine(const std::string& tail) : ScriptedMachine(tail), vanishing(tail) {}
+  Dos& dos() override { return readAhead; }
+  VanishingDos vanishing;
+  ReadAheadDos readAhead{vanishing};
+};
+
+class SearchRun : public ::testing::Test {
+ protected:
+  // Runs DRK on `file`; true when the run ended by itself, false when it was still polling when
+  // the script ran out (the screen then shows the last turn).
+  bool Run(const std::string& file) {
+    machine_ = std::make_unique<VanishingMachine>("/" + DosName(file));
+    script_(*machine_);
+    try {
+      EXPECT_EQ(RunProgram(*machine_), 0);
+      return true;
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+  }
+
+  static void Search(ScriptedMachine& m, std::string_view text) {
+    m.LaterKey(kKeyF3);
+    for (char c : text) m.LaterKey(static_cast<uint8_t>(c));
+    m.LaterKey(kKeyEnter);
+  }
+  std::string TopRow() { return machine_->screen().Text(4, 2, 78); }
+  std::string LineCounter() { return machine_->screen().Text(23, 66, 5); }
+  // The columns of row 4 in the highlight's colours, as a picture: '#' highlighted, '.' not.
+  std::string Highlight() {
+    std::string picture;
+    for (int col = 2; col <= 79; ++col) {
+      const uint8_t attr = machine_->screen().Attr(4, col);
+      picture += attr == kHighlight ? '#' : attr == kText ? '.' : '?';
+    }
+    return picture.substr(0, picture.find_last_of('#') + 1);
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<VanishingMachine> machine_;
+  std::function<void(ScriptedMachine&)> script_ = [](ScriptedMachine&) {};
+};
+
+TEST_F(SearchRun, F3FindsTheMatchAndTheNextOne) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) { Search(m, "INE 5"); };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(TopRow().substr(0, 7), std::string("line 5\0", 7));
+  EXPECT_EQ(LineCounter(), "00005");
+  EXPECT_EQ(Highlight(), ".#####");  // "ine 5", in the file's own letters
+
+  script_ = [](ScriptedMachine& m) {
+    Search(m, "INE 5");
+    m.LaterKey(kKeyF3);  // the field holds the text still: Enter finds the next
+    m.LaterKey(kKeyEnter);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(TopRow().substr(0, 8), std::string("line 50\0", 8));
+  EXPECT_EQ(LineCounter(), "00050");
+  EXPECT_EQ(Highlight(), ".#####");
+
+  // The highlight lasts until the window is drawn again.
+  script_ = [](ScriptedMachine& m) {
+    Search(m, "INE 5");
+    m.LaterKey(kKeyTab);
+    m.LaterKey(kKeyShiftTab);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(TopRow().substr(0, 7), std::string("line 5\0", 7));
+  EXPECT_EQ(Highlight(), "");
+}
+
+TEST_F(SearchRun, TheSearchLabelOpensTheDialogToo) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.LaterMouse(kLeftButton, 25, 48);
+    m.LaterMouse(0, 25, 48);
+    for (char c : std::string("line 42")) m.LaterKey(c);
+    m.LaterKey(kKeyEnter);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "00042");
+  EXPECT_EQ(Highlight(), "#######");
+}
+
+TEST_F(SearchRun, CancelAndNoMatchDrawTheWindowAgain) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(kKeyF3);
+    m.LaterKey(kKeyEsc);  // the dialog's, not the exit's
+    m.LaterKey(kKeyPgDn);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "00018");
+  EXPECT_EQ(machine_->screen().Text(4, 10, 3), std::string("\0\0\0", 3));  // the box is gone
+
+  script_ = [](ScriptedMachine& m) {
+    Search(m, "absent");
+    m.LaterKey('x');  // past "No Match Found"
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "00001");
+  EXPECT_EQ(machine_->screen().Text(6, 2, 6), "line 3");
+  EXPECT_EQ(machine_->screen().Text(6, 11, 3), std::string("\0\0\0", 3));
+}
+
+// When the top row does not show the match, nothing is highlighted, rather than the cells at
+// the window's left edge.
+TEST_F(SearchRun, NoHighlightWhenTheTopRowDoesNotShowTheMatch) {
+  const struct {
+    const char* what;
+    std::string line, pattern;
+    std::string top;
+  } cases[] = {
+      {"right of the columns shown", std::string(100, 'x') + "needle", "needle",
+       std::string(78, 'x')},
+      {"across a line end", "ab\nc", "b?c", "ab"},
+      {"across a tab's cells", "ab\tc", "b?c", std::string("ab\0\0\0\0\0\0c", 9)},
+  };
+  for (const auto& c : cases) {
+    const std::string file =
+        dir_.Write("case.txt", "first\r\n" + c.line + "\r\n" + NumberedLines(30));
+    script_ = [&](ScriptedMachine& m) { Search(m, c.pattern); };
+    EXPECT_FALSE(Run(file)) << c.what;
+    EXPECT_EQ(TopRow().substr(0, c.top.size()), c.top) << c.what;
+    EXPECT_EQ(Highlight(), "") << c.what;
+    EXPECT_EQ(machine_->screen().Attr(4, 1), 0x13) << c.what;  // the frame keeps its colours
+  }
+}
+
+// An Esc typed while the search ran comes back from the move to the match. The exit question
+// takes it in that same turn, so the engine never gets it: after "No" the file is still open
+// and End reaches its true last line, far beyond what the buffer held.
+TEST_F(SearchRun, AnEscTypedDuringTheSearchIsTheExitQuestions) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(20000));
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(kKeyF3);
+    for (char c : std::string("line 77")) m.LaterKey(c);
+    m.Later({{KeyPairFor(kKeyEnter), KeyPairFor(kKeyEsc)}, {}});
+    m.LaterKey('n');
+    m.LaterKey(kKeyEnd);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "*END*");
+  EXPECT_EQ(machine_->screen().Text(19, 2, 10), "line 20000");
+}
+
+TEST_F(SearchRun, AReadOnlyFileIsSearched) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  script_ = [](ScriptedMachine& m) { Search(m, "line 20"); };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(LineCounter(), "00020");
+  EXPECT_EQ(Highlight(), "#######");
+}
+
+// The file went away after the viewer opened it: the dialog shows the disk error, and after a
+// key the main loop ends the run with the error the search recorded.
+TEST_F(SearchRun, AFileRemovedAfterItWasOpenedEndsTheRunWithTheError) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(30));
+  script_ = [](ScriptedMachine& m) {
+    static_cast<VanishingMachine&>(m).vanishing.vanish = true;
+    Search(m, "line 20");
+    m.LaterKey('x');
+  };
+  EXPECT_FALSE(Run(file));
+  const std::string message = "File not found - Press Any Key To Continue...";
+  EXPECT_EQ(machine_->screen().Text(24, 1, static_cast<int>(message.size())), message);
+
+  dir_.Write("notes.txt", NumberedLines(30));
+  script_ = [](ScriptedMachine& m) {
+    static_cast<VanishingMachine&>(m).vanishing.vanish = true;
+    Search(m, "line 20");
+    m.LaterKey('x');
+    m.LaterKey('y');
+  };
+  EXPECT_TRUE(Run(file));
+  EXPECT_EQ(machine_->screen().Text(1, 1, 80), std::string(80, ' '));
+}
+
+// Matches beyond 4 GiB, in a sparse file: found, shown on the top row, and the next one found
+// from there.
+TEST_F(SearchRun, MatchesBeyondFourGibibytes) {
+  const std::filesystem::path shm = "/dev/shm";
+  const std::string path = ((std::filesystem::is_directory(shm) ? shm : dir_.path()) /
+                            ("drk-match-sparse-" + std::to_string(::getpid())))
+                               .string();
+  struct Remove {
+    std::string path;
+    ~Remove() { std::filesystem::remove(path); }
+  } remove{path};
+  constexpr int64_t kFirst = (int64_t{1} << 32) + 1000;
+  constexpr int64_t kSecond = kFirst + 70000;
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string after = NumberedLines(30);
+  ASSERT_EQ(::ftruncate(fd, kSecond + 14), 0);
+  auto put = [&](int64_t at, const std::string& text) {
+    ASSERT_EQ(::pwrite(fd, text.data(), text.size(), at), static_cast<ssize_t>(text.size()));
+  };
+  put(0, "first line\r\n");
+  for (int64_t at = 1 << 20; at < kFirst - 2; at += 1 << 20) put(at, "\n");  // lines of 1 MiB
+  put(kFirst - 2, "\r\nfar away one\r\n");
+  put(kSecond - 2, "\r\nfar away two\r\n" + after);
+  ::close(fd);
+
+  script_ = [](ScriptedMachine& m) {
+    Search(m, "AWAY");
+    m.LaterKey(kKeyF3);
+    m.LaterKey(kKeyEnter);
+  };
+  EXPECT_FALSE(Run(path));
+  EXPECT_EQ(TopRow().substr(0, 12), std::string("far away two", 12));
+  EXPECT_EQ(Highlight(), "....####");
+}
+
+}  // namespace
+}  // namespace drk
