@@ -104,6 +104,15 @@ class Session {
     }
     return last_;
   }
+  // As WaitFor, for `text` at the start of a row.
+  std::optional<Clock::time_point> WaitForRowStart(const std::string& text, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (("\n" + Text()).find("\n" + text) == std::string::npos) {
+      if (Clock::now() > end) return std::nullopt;
+      Pump(20);
+    }
+    return last_;
+  }
   // Waits until no output has come for `ms`; the time of the last output.
   Clock::time_point Settle(int ms) {
     while (Pump(ms)) {
@@ -335,8 +344,8 @@ std::optional<double> LessSearch(const std::string& file) {
   s.Settle(100);
   const auto start = Clock::now();
   s.Send("\r");
-  // The match line is shown with the prompt below it again.
-  const auto shown = s.WaitFor(std::string(kMarker) + "\n", 300);
+  // The match line is shown at the start of a row (the prompt row begins with the "/").
+  const auto shown = s.WaitForRowStart(kMarker, 300);
   if (!shown) return std::nullopt;
   return Since(start, s.Settle(200));
 }

@@ -237,7 +237,8 @@ TEST_F(PipeE2e, ASlowWriterNeverHoldsUpAKeyAndEndShowsWhatHasArrived) {
 }
 
 // 200 MB through the pipe while the user pages: the copy streams on, and once it has all
-// come, End reaches the last line and the way back leads to the first.
+// come, End reaches the last line, the way back leads to the first, and the search finds a line
+// far into it.
 TEST_F(PipeE2e, TwoHundredMegabytesPageAndEndReachesTheLastLine) {
   constexpr int kLines = 2'000'000;  // of 100 bytes
   constexpr int kBlock = 10'000;
@@ -269,6 +270,15 @@ TEST_F(PipeE2e, TwoHundredMegabytesPageAndEndReachesTheLastLine) {
   session.Send("\x1b[H");  // Home
   EXPECT_TRUE(session.WaitForRow(3, "║line 0000001 ")) << session.Row(3);
   EXPECT_TRUE(session.WaitForRow(22, "L: 00001")) << FileLine(session);
+
+  // The search reads the same copy: a line far into it comes to the top.
+  session.Send("\x1bOR");  // F3
+  ASSERT_TRUE(session.WaitForRow(23, "Enter Your Search Spec")) << session.Row(23);
+  session.Send("LINE 1500000");
+  ASSERT_TRUE(session.WaitForRow(5, "LINE 1500000")) << session.Row(5);
+  session.Send("\r");
+  EXPECT_TRUE(session.WaitFor([&] { return session.Row(3).starts_with("║line 1500000 "); }, 60'000))
+      << session.Row(3);
   LeaveByTheLabel(session);
 }
 
