@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/scripted/scripted_machine.h"
+#include "screen/keys.h"
 #include "shell/program.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +34,14 @@ void PressEscExit(ScriptedMachine& m) {
 
 const std::string kPrompt = " - Press Any Key To Continue...";
 
+// A search from the start for a text that only row 2000 holds, in the file's fifth piece: the
+// search reads the four before it first.
+void SearchForRow2000(ScriptedMachine& m) {
+  m.LaterKey(kKeyF3);
+  for (char c : std::string("row 2000")) m.LaterKey(static_cast<uint8_t>(c));
+  m.LaterKey(kKeyEnter);
+}
+
 TEST(ViewerFaults, AFailingDriveGivesAClearMessageOrTheEndOfTheData) {
   test::TempDir dir;
   std::string text;
@@ -44,6 +53,7 @@ TEST(ViewerFaults, AFailingDriveGivesAClearMessageOrTheEndOfTheData) {
     uint8_t code;
     std::string message;  // on row 24, or empty when the run goes on
     std::string firstRow;
+    bool search = false;  // the fault meets the search's file, after a search for row 2000
   } cases[] = {
       {"stamp, drive not ready", DosService::FindFirst, 2, "Drive not ready", ""},
       {"stamp, read fault", DosService::FindFirst, 11, "Device I/O error", ""},
@@ -55,29 +65,49 @@ TEST(ViewerFaults, AFailingDriveGivesAClearMessageOrTheEndOfTheData) {
       {"first seek, general failure", DosService::Seek, 12, "", ""},
       {"close, drive not ready", DosService::Close, 2, "", "row 1"},
       {"close, general failure", DosService::Close, 12, "", "row 1"},
-      // The search's open and reads belong here too, once a search can be started: their
-      // failure is recorded, so the turn after the search shows its message and ends the run.
+      // The search's open fails: the search says so, and after a key the turn after it ends
+      // the run with the error. Its read fails: the search goes on without that piece, and
+      // what it finds is the match, at its own offset.
+      {"search's open, drive not ready", DosService::Open, 2, "Drive not ready", "", true},
+      {"search's open, read fault", DosService::Open, 11, "Device I/O error", "", true},
+      {"search's open, general failure", DosService::Open, 12, "Device I/O error", "", true},
+      {"search's read, drive not ready", DosService::Read, 2, "", "row 2000", true},
+      {"search's read, read fault", DosService::Read, 11, "", "row 2000", true},
+      {"search's read, general failure", DosService::Read, 12, "", "row 2000", true},
+  };
+  // The run up to the fault: a search first where the fault is the search's (past its disk
+  // error message when its open fails).
+  const auto prepare = [](ScriptedMachine& m, const auto& c) {
+    if (!c.search) {
+      m.scriptedDos().FailNext(c.service, c.code);
+      return;
+    }
+    m.scriptedDos().FailNextOf(kOpenReadOnlyDenyWrite, c.service, c.code);
+    SearchForRow2000(m);
+    if (!c.message.empty()) PressAKey(m);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // First the run as far as it goes without the user: the screen it waits on.
     ScriptedMachine waiting(DosName(path));
-    waiting.scriptedDos().FailNext(c.service, c.code);
+    prepare(waiting, c);
     EXPECT_THROW(RunProgram(waiting), ScriptExhausted);
     const ScriptedVideo& screen = waiting.screen();
     if (c.message.empty()) {
       EXPECT_EQ(screen.Text(24, 1, 80).find(kPrompt), std::string::npos);
       EXPECT_EQ(screen.Text(4, 2, 78).substr(0, c.firstRow.size()), c.firstRow);
-      EXPECT_EQ(screen.Text(23, 66, 5), c.firstRow.empty() ? "*END*" : "00001");
+      EXPECT_EQ(screen.Text(23, 66, 5),
+                c.firstRow.empty() ? "*END*" : (c.search ? "02000" : "00001"));
     } else {
       EXPECT_EQ(screen.Text(24, 1, static_cast<int>(c.message.size() + kPrompt.size())),
                 c.message + kPrompt);
     }
-    EXPECT_EQ(waiting.scriptedDos().criticalErrors, c.service == DosService::Close ? 0 : 1);
+    EXPECT_EQ(waiting.scriptedDos().criticalErrors,
+              c.service == DosService::Close && !c.search ? 0 : 1);
 
     // Then with the key that ends it, or the press on "Esc-Exit".
     ScriptedMachine machine(DosName(path));
-    machine.scriptedDos().FailNext(c.service, c.code);
+    prepare(machine, c);
     if (c.message.empty()) {
       PressEscExit(machine);
     } else {

@@ -37,8 +37,14 @@ struct State {
   std::function<void(PtySession&)> reach;  // after the first screen
   int row;
   const char* shows;
-  bool steady;  // the screen stands still, so it can be compared whole
+  bool steady;          // the screen stands still, so it can be compared whole
+  bool dialog = false;  // Esc closes it and brings the window back
 };
+
+// Opens a dialog by its key from the first screen.
+std::function<void(PtySession&)> Press(const char* key) {
+  return [key](PtySession& s) { s.Send(key); };
+}
 
 const State kStates[] = {
     {"viewing", false, [](PtySession&) {}, 3, "║line 1 ", true},
@@ -48,6 +54,12 @@ const State kStates[] = {
      [](PtySession& s) { s.Send("\x1b[<0;40;21M"); }, 22, "L: 0000", false},
     {"waiting after the error message", true, [](PtySession&) {}, 23,
      "File not found - Press Any Key To Continue...", true},
+    {"in the exit question", false, Press("\x1b"), 7, "Do You Want To Exit Dorsik?", true, true},
+    {"in the help", false, Press("\x1bOP"), 4, "Available Navigation Keys", true, true},
+    {"on the About screen", false, Press("\x1b[15~"), 14, "Press F5 For More About Dorsik", true,
+     true},
+    {"in the search dialog", false, Press("\x1bOR"), 23,
+     "Enter Your Search Spec Or Press Escape To Cancel...", true, true},
 };
 
 std::unique_ptr<PtySession> Reach(const State& state, const std::string& file, const TempDir& dir) {
@@ -82,8 +94,15 @@ TEST_F(TerminalEvents, ResizesBringTheScreenBackWhole) {
     EXPECT_TRUE(s.WaitFor([&] { return ScreenText(s) == before; })) << ScreenText(s);
     EXPECT_EQ(s.Colours(3, 1) + " " + s.Colours(0, 0) + " " + s.Colours(23, 0), colours);
 
-    // Still answering: a key moves the window, or ends the wait after the message.
-    if (state.missingFile) {
+    // Still answering: a key moves the window, closes the dialog, or ends the wait after the
+    // message.
+    if (state.dialog) {
+      s.Send("\x1b");
+      EXPECT_TRUE(s.WaitFor([&] {
+        return s.Row(state.row).find(state.shows) == std::string::npos;
+      })) << ScreenText(s);
+      EXPECT_TRUE(s.WaitForRow(3, "║line 1 ")) << ScreenText(s);
+    } else if (state.missingFile) {
       s.Send("x");
       const int status = s.WaitExit();
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -18,6 +18,10 @@ void ScriptedDos::FailNext(DosService service, uint8_t code, std::optional<uint1
   Pending(service) = Fault{code, extended.value_or(static_cast<uint16_t>(19 + code))};
 }
 
+void ScriptedDos::FailNextOf(uint8_t access, DosService service, uint8_t code) {
+  accessFault_ = AccessFault{access, service, Fault{code, static_cast<uint16_t>(19 + code)}};
+}
+
 void ScriptedDos::RefuseNextOpen(uint16_t extended) {
   openRefusal_ = extended;
 }
@@ -38,24 +42,48 @@ std::optional<DosReply> ScriptedDos::TakeFault(DosService service) {
   return RaiseCriticalError(fault.code, fault.extended);
 }
 
+std::optional<DosReply> ScriptedDos::TakeFaultOf(DosService service,
+                                                 std::optional<uint8_t> access) {
+  if (!accessFault_ || accessFault_->service != service || access != accessFault_->access) {
+    return std::nullopt;
+  }
+  const Fault fault = accessFault_->fault;
+  accessFault_.reset();
+  ++criticalErrors;
+  return RaiseCriticalError(fault.code, fault.extended);
+}
+
+std::optional<uint8_t> ScriptedDos::AccessOf(uint16_t handle) const {
+  const auto it = handleAccess_.find(handle);
+  if (it == handleAccess_.end()) return std::nullopt;
+  return it->second;
+}
+
 DosReply ScriptedDos::Open(const char* path, uint8_t access) {
   openAccess.push_back(access);
   if (auto fault = TakeFault(DosService::Open)) return *fault;
+  if (auto fault = TakeFaultOf(DosService::Open, access)) return *fault;
   if (openRefusal_) {
     const uint16_t extended = *openRefusal_;
     openRefusal_.reset();
     return Refuse(5, extended);
   }
-  return PosixDos::Open(path, access);
+  const DosReply reply = PosixDos::Open(path, access);
+  if (!reply.carry) handleAccess_[reply.ax] = access;
+  return reply;
 }
 
 DosReply ScriptedDos::Close(uint16_t handle) {
   if (auto fault = TakeFault(DosService::Close)) return *fault;
-  return PosixDos::Close(handle);
+  if (auto fault = TakeFaultOf(DosService::Close, AccessOf(handle))) return *fault;
+  const DosReply reply = PosixDos::Close(handle);
+  if (!reply.carry) handleAccess_.erase(handle);
+  return reply;
 }
 
 DosReply ScriptedDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
   if (auto fault = TakeFault(DosService::Read)) return *fault;
+  if (auto fault = TakeFaultOf(DosService::Read, AccessOf(handle))) return *fault;
   if (readLimit_) {
     count = std::min(count, *readLimit_);
     readLimit_.reset();
@@ -65,6 +93,7 @@ DosReply ScriptedDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
 
 DosSeekReply ScriptedDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
   if (auto fault = TakeFault(DosService::Seek)) return {true, fault->ax, 0};
+  if (auto fault = TakeFaultOf(DosService::Seek, AccessOf(handle))) return {true, fault->ax, 0};
   return PosixDos::Seek(handle, method, offset);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ class ScriptedDos : public PosixDos {
   // what DOS reports for that critical error; 32 or 33 for a sharing or lock violation), and
   // the call fails without touching the file.
   void FailNext(DosService service, uint8_t code, std::optional<uint16_t> extended = {});
+  // The same for the files opened with access code `access` alone: their next open, or the next
+  // read, seek or close of a handle such an open gave. So a test can fail one reader of a file
+  // that another reader keeps open with another access.
+  void FailNextOf(uint8_t access, DosService service, uint8_t code);
   // The next open is refused with access denied while function 59h reports `extended`: 32 for
   // a sharing violation, 33 for a lock violation.
   void RefuseNextOpen(uint16_t extended);
@@ -54,8 +59,18 @@ class ScriptedDos : public PosixDos {
   std::optional<Fault>& Pending(DosService service);
   // Raises the pending critical error of `service`, if any.
   std::optional<DosReply> TakeFault(DosService service);
+  // Raises the pending fault of FailNextOf for `service` on a file opened with `access`.
+  std::optional<DosReply> TakeFaultOf(DosService service, std::optional<uint8_t> access);
+  std::optional<uint8_t> AccessOf(uint16_t handle) const;
 
   std::array<std::optional<Fault>, 5> faults_;
+  struct AccessFault {
+    uint8_t access = 0;
+    DosService service = DosService::Open;
+    Fault fault;
+  };
+  std::optional<AccessFault> accessFault_;
+  std::map<uint16_t, uint8_t> handleAccess_;  // the access code each open handle was opened with
   std::optional<uint16_t> openRefusal_;
   std::optional<uint16_t> readLimit_;
 };
