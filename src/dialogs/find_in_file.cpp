@@ -7,9 +7,11 @@
 
 namespace drk {
 
-// Failures after the open are not looked at: a size that cannot be read counts as an empty
-// file, and a failed or short read leaves in the buffer what it received while the search goes
-// on. The close, the last operation, leaves only its own failure recorded.
+// A size that cannot be read counts as an empty file. A move or a read that fails, or a read
+// that comes up short (the disk failed, or the file shrank under the search), ends the search as a
+// file that cannot be read, -1: going on would skip a piece that may hold the match, or match
+// against bytes left in the buffer from the piece before, and report either as a result. The close,
+// the last operation, leaves only its own failure recorded.
 int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
                    int64_t startOffset, int32_t bufferSize) {
   int16_t handle = -1;
@@ -33,7 +35,11 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
     const int64_t chunk = std::min(pieceSize, size - position);
     if (chunk < pieceSize) buffer.resize(static_cast<size_t>(chunk));
     files.FileSeek(handle, position);
-    files.FileRead(handle, buffer);
+    if (!files.DosErrorFlag()) files.FileRead(handle, buffer);
+    if (files.DosErrorFlag()) {
+      files.FileClose(handle);
+      return -1;
+    }
     found = matcher.Find(buffer, 0);
     if (found != PatternMatcher::npos || position + pieceSize >= size) break;
     // A pattern as long as a piece would not move on; callers keep it shorter.

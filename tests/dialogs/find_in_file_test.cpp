@@ -95,8 +95,9 @@ TEST_F(FileSearch, FilesThatCannotBeOpenedGiveMinusOne) {
   EXPECT_EQ(dos.openAccess, std::vector<uint8_t>{kOpenReadOnlyDenyWrite});
 }
 
-// A file cut short after the search has read its size: every later read comes back short, and
-// the search still ends, with a result of the file it read.
+// A file cut short after the search has read its size: the first read that comes back short
+// ends the search as a file that cannot be read, rather than matching against what the buffer
+// kept of the piece before (here a "needle" that the file no longer holds).
 TEST_F(FileSearch, AFileThatShrinksWhileItIsSearched) {
   class ShrinkingDos : public ScriptedDos {
    public:
@@ -113,8 +114,9 @@ TEST_F(FileSearch, AFileThatShrinksWhileItIsSearched) {
   text.replace(3000, 6, "needle");
   text.replace(90000, 6, "needle");
   shrinking.path = dir.Write("shrinking.txt", text);
-  EXPECT_EQ(FindInFile(shrinkingFiles, shrinking.path, "needle", 3002, 4096), 0);
-  EXPECT_GT(shrinking.reads, 2);
+  EXPECT_EQ(FindInFile(shrinkingFiles, shrinking.path, "needle", 3002, 4096), -1);
+  EXPECT_EQ(shrinking.reads, 2);
+  EXPECT_EQ(shrinkingFiles.DosErrorFlag(), 0);  // the close cleared it: the run goes on
 
   shrinking.reads = 0;
   dir.Write("shrinking.txt", text);

@@ -66,14 +66,10 @@ TEST(ViewerFaults, AFailingDriveGivesAClearMessageOrTheEndOfTheData) {
       {"close, drive not ready", DosService::Close, 2, "", "row 1"},
       {"close, general failure", DosService::Close, 12, "", "row 1"},
       // The search's open fails: the search says so, and after a key the turn after it ends
-      // the run with the error. Its read fails: the search goes on without that piece, and
-      // what it finds is the match, at its own offset.
+      // the run with the error. (Its reads: see the next test.)
       {"search's open, drive not ready", DosService::Open, 2, "Drive not ready", "", true},
       {"search's open, read fault", DosService::Open, 11, "Device I/O error", "", true},
       {"search's open, general failure", DosService::Open, 12, "Device I/O error", "", true},
-      {"search's read, drive not ready", DosService::Read, 2, "", "row 2000", true},
-      {"search's read, read fault", DosService::Read, 11, "", "row 2000", true},
-      {"search's read, general failure", DosService::Read, 12, "", "row 2000", true},
   };
   // The run up to the fault: a search first where the fault is the search's (past its disk
   // error message when its open fails).
@@ -118,6 +114,38 @@ TEST(ViewerFaults, AFailingDriveGivesAClearMessageOrTheEndOfTheData) {
     EXPECT_EQ(machine.scriptedDos().criticalErrors, 1);
     EXPECT_EQ(machine.screen().Text(1, 1, 80), std::string(80, ' '));
     EXPECT_EQ(machine.screen().cursorStart & 0x20, 0);  // the cursor shows again
+  }
+}
+
+// A read of the search that fails ends the search with its disk error instead of going on
+// without that piece (which may hold the match) and reporting what it finds after it, or "No
+// Match Found", as if the file had been read. The close leaves nothing recorded, so after a key
+// the viewer goes on where it was.
+TEST(ViewerFaults, AFailingReadOfTheSearchShowsTheDiskErrorAndTheViewerGoesOn) {
+  test::TempDir dir;
+  std::string text;
+  for (int i = 1; i <= 3000; ++i) text += "row " + std::to_string(i) + "\r\n";
+  const std::string path = dir.Write("notes.txt", text);
+  const std::string diskError =
+      "Error - Disk Error, Invalid Path, Drive, Or Filename! Press Any Key...";
+  for (uint8_t code : {uint8_t{2}, uint8_t{11}, uint8_t{12}}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    ScriptedMachine waiting(DosName(path));
+    waiting.scriptedDos().FailNextOf(kOpenReadOnlyDenyWrite, DosService::Read, code);
+    SearchForRow2000(waiting);
+    EXPECT_THROW(RunProgram(waiting), ScriptExhausted);
+    EXPECT_EQ(waiting.screen().Text(24, 1, static_cast<int>(diskError.size())), diskError);
+    EXPECT_EQ(waiting.scriptedDos().criticalErrors, 1);
+
+    ScriptedMachine machine(DosName(path));
+    machine.scriptedDos().FailNextOf(kOpenReadOnlyDenyWrite, DosService::Read, code);
+    SearchForRow2000(machine);
+    PressAKey(machine);
+    machine.LaterKey(kKeyPgDn);  // the viewer still answers, from where it was
+    EXPECT_THROW(RunProgram(machine), ScriptExhausted);
+    EXPECT_EQ(machine.screen().Text(4, 2, 6), "row 18");
+    EXPECT_EQ(machine.screen().Text(23, 66, 5), "00018");
+    EXPECT_EQ(machine.screen().Text(24, 1, 80), std::string(80, ' '));
   }
 }
 
