@@ -113,7 +113,7 @@ uint64_t StandardInputCopy::Size() const {
 
 // A fresh open of the file gives every reader a file position of its own; where /proc is not
 // mounted, a duplicate shares one.
-int StandardInputCopy::OpenForReading() {
+int StandardInputCopy::OpenForReading(bool& ownPosition) {
   if (file_ < 0) {
     errno = EBADF;
     return -1;
@@ -121,6 +121,7 @@ int StandardInputCopy::OpenForReading() {
   char path[40];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", file_);
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  ownPosition = fd >= 0;
   return fd >= 0 ? fd : ::fcntl(file_, F_DUPFD_CLOEXEC, 0);
 }
 

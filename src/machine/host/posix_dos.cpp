@@ -304,7 +304,7 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
   return Adopt(fd);
 }
 
-DosReply PosixDos::Adopt(int fd) {
+DosReply PosixDos::Adopt(int fd, bool ownPosition) {
   auto slot = std::find(fds_.begin(), fds_.end(), -1);
   if (slot == fds_.end()) {
     if (fds_.size() > kLastFileHandle - kFirstFileHandle) {
@@ -315,7 +315,7 @@ DosReply PosixDos::Adopt(int fd) {
   }
   *slot = fd;
   positions_.resize(fds_.size());
-  positions_[slot - fds_.begin()] = 0;
+  positions_[slot - fds_.begin()] = ownPosition ? 0 : kPositionShared;
   return {false, static_cast<uint16_t>(kFirstFileHandle + (slot - fds_.begin()))};
 }
 
@@ -324,9 +324,15 @@ DosReply PosixDos::Adopt(int fd) {
 DosReply PosixDos::OpenStandardInput() {
   if (standardInput_ == nullptr) return Refuse(kDosFileNotFound, kDosFileNotFound);
   if (const uint16_t code = standardInput_->Look()) return Refuse(code, code);
-  const int fd = standardInput_->OpenForReading();
+  bool ownPosition = true;
+  const int fd = standardInput_->OpenForReading(ownPosition);
   if (fd < 0) return Fail(DosFailureFor(errno));
-  return Adopt(fd);
+  return Adopt(fd, ownPosition);
+}
+
+void PosixDos::Remember(uint16_t handle, int64_t position) {
+  int64_t& remembered = positions_[handle - kFirstFileHandle];
+  if (remembered != kPositionShared) remembered = position;
 }
 
 // A plain file, found by every mask, of the size that has arrived and dated when the keeping
@@ -376,19 +382,19 @@ DosReply PosixDos::Close(uint16_t handle) {
 DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
   const int fd = HostFd(handle);
   if (fd < 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
-  int64_t& position = positions_[handle - kFirstFileHandle];
+  const int64_t position = positions_[handle - kFirstFileHandle];
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::read(fd, buffer + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      position = kPositionUnknown;
+      Remember(handle, kPositionUnknown);
       return Fail(DosFailureFor(errno));
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  if (position != kPositionUnknown) position += static_cast<int64_t>(done);
+  if (position >= 0) Remember(handle, position + static_cast<int64_t>(done));
   return {false, static_cast<uint16_t>(done)};
 }
 
@@ -409,7 +415,7 @@ DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
                        : method == kSeekFromCurrent ? SEEK_CUR
                                                     : SEEK_END;
     const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
-    positions_[handle - kFirstFileHandle] = at >= 0 ? at : kPositionUnknown;
+    Remember(handle, at >= 0 ? at : kPositionUnknown);
     if (at >= 0) return {false, 0, static_cast<uint64_t>(at)};
     failed = Fail(DosFailureFor(errno));
   }
