@@ -67,10 +67,18 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   record_.FileHandle = *open_;
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
-  const size_t loaded = std::min<size_t>(record_.DataEnd, buffer.size());
-  lineEnds_ = LineEndsOf(std::span<const uint8_t>(buffer.data(), loaded));
+  TellLineEnds(buffer);
   Draw(view);
   return true;
+}
+
+// The line ends are told by the first buffer of the file. A file that grows (standard input
+// kept as it arrives) may hold few bytes, or none, at its open: until its first buffer is full
+// they are told again whenever it is read afresh, so that lines which come later show as they
+// would from a file that held them at the open.
+void BrowseEngine::TellLineEnds(const ViewBuffer& buffer) {
+  const size_t loaded = std::min<size_t>(record_.DataEnd, buffer.size());
+  lineEnds_ = LineEndsOf(std::span<const uint8_t>(buffer.data(), loaded));
 }
 
 void BrowseEngine::Close() {
@@ -113,6 +121,7 @@ void BrowseEngine::TakeInGrowth(ViewCursor& view) {
   if (end.carry || end.position <= view.FilePositionOf(s.DataEnd)) return;
   if (s.UpperHalfPos == 0) {
     view.ReadChunk(0, kViewBufferSize);
+    TellLineEnds(view.buffer());
   } else {
     view.ReadChunk(kViewHalfSize, kViewHalfSize);
   }

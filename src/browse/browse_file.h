@@ -34,6 +34,7 @@ class BrowseEngine {
   bool Open(std::string_view fileName, ViewBuffer& buffer);
   void Close();
   void KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer);
+  void TellLineEnds(const ViewBuffer& buffer);
   void TakeInGrowth(ViewCursor& view);
   void Motion(int16_t key, ViewCursor& view);
   void GoToTarget(ViewBuffer& buffer);
@@ -51,7 +52,7 @@ class BrowseEngine {
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
-  LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file at its open
+  LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file (TellLineEnds)
 };
 
 }  // namespace drk

@@ -27,6 +27,7 @@ class ViewCursor {
       : dos_(dos), handle_(handle), s_(state), buf_(buffer) {}
 
   BrowseState& state() { return s_; }
+  const ViewBuffer& buffer() const { return buf_; }
   uint32_t cursor() const { return cursor_; }
   // Puts the cursor at a buffer offset, kept inside the buffer and below DataEnd, so that no
   // record the caller hands in can make a step read outside the buffer.

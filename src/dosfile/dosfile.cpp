@@ -17,8 +17,6 @@ constexpr uint16_t kCodeShortRead = 23;
 constexpr uint16_t kCodeEmptyBuffer = 27;
 constexpr uint16_t kCodeLockViolation = 30;
 constexpr uint16_t kCodeSharingViolation = 31;
-constexpr uint16_t kDosAccessDenied = 5;
-constexpr uint16_t kDosFileNotFound = 2;
 
 constexpr uint16_t kExtendedSharingViolation = 32;
 constexpr uint16_t kExtendedLockViolation = 33;

@@ -26,19 +26,6 @@ void ShowMode(VideoBios& bios, EditMode mode, uint16_t adapterCode) {
   }
 }
 
-KeyCode ClickCode(int buttons) {
-  switch (buttons) {
-    case kLeftButton:
-      return kLeftClick;
-    case kRightButton:
-      return kRightClick;
-    case kMiddleButton:
-      return kMiddleClick;
-    default:
-      return 0;  // no button, or several together
-  }
-}
-
 // The field's cells on the active display page.
 class FieldCells {
  public:
@@ -170,7 +157,7 @@ FieldInput WaitForInput(Input& input, int row, int col, FieldState& field) {
       return {input.ReadKey(), std::nullopt};
     }
     const MouseState mouse = input.GetMouseState();
-    const KeyCode click = ClickCode(mouse.buttons);
+    const KeyCode click = ClickCodeFor(mouse.buttons);
     if (click == 0) continue;
     const bool inField = mouse.row == row && mouse.col >= col && mouse.col < col + width;
     if (click == kLeftClick && inField) {

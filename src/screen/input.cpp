@@ -90,19 +90,8 @@ KeyOrClick Input::WaitKeyOrClick() {
     if (keyboard.KeyWaiting()) return {KeyCodeFor(keyboard.ReadKey())};
     const MouseReport report = mouse.State();
     KeyOrClick click;
-    switch (report.buttons) {
-      case kLeftButton:
-        click.key = kLeftClick;
-        break;
-      case kRightButton:
-        click.key = kRightClick;
-        break;
-      case kMiddleButton:
-        click.key = kMiddleClick;
-        break;
-      default:
-        continue;  // no button, or several together
-    }
+    click.key = ClickCodeFor(report.buttons);
+    if (click.key == 0) continue;  // no button, or several together
     ToCell(report, click.row, click.col);
     return click;
   }

@@ -50,4 +50,19 @@ constexpr KeyCode KeyCodeFor(KeyPair key) {
   return static_cast<KeyCode>(-key.scan);
 }
 
+// The click code of the button bits of a mouse state: a single button's click, or 0 for no
+// button or several together.
+constexpr KeyCode ClickCodeFor(int buttons) {
+  switch (buttons) {
+    case kLeftButton:
+      return kLeftClick;
+    case kRightButton:
+      return kRightClick;
+    case kMiddleButton:
+      return kMiddleClick;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace drk

@@ -139,14 +139,16 @@ class Viewer {
   // The key rules the loop claims for itself, in the order of their numbers; every other key
   // stays for the engine.
   void ApplyKeyRules() {
-    ApplyExitKeyRule();
-    if (key_ == kKeyF5) About();
-    if (key_ == kKeyF3) Search();
-    // The move to a match reads the keyboard once more: an Esc typed while the search ran is
-    // the exit rule's, not the engine's, which would close the file before the rule saw it.
-    if (search_.FoundOffset > 0) {
-      ShowMatch();
+    // The move to a match reads the keyboard once more: an Esc, F5 or F3 typed while the search
+    // ran goes through the rules before it again, not to the engine, which would close the
+    // file on the Esc before the exit rule saw it and drop the other two. Each further pass
+    // follows a search the user confirmed, so the passes end with the user's keys.
+    for (;;) {
       ApplyExitKeyRule();
+      if (key_ == kKeyF5) About();
+      if (key_ == kKeyF3) Search();
+      if (search_.FoundOffset <= 0) break;
+      ShowMatch();
     }
     if (key_ == kKeyF1) Help();
     if (key_ == kKeyTab) {

@@ -244,5 +244,23 @@ TEST_F(BrowseFileTest, AGrowingFileShowsWhatHasArrivedAtTheNextForwardKey) {
   EXPECT_EQ(Text(h.Row(15)), "line 5002");
 }
 
+// A pipe's first bytes may come before its first line end, or not at all before the open:
+// the lines that come later are told apart as the same text read from a file would be.
+TEST_F(BrowseFileTest, AGrowingFileTellsItsLineEndsOnceTheyArrive) {
+  for (const char* first : {"", "one"}) {
+    SCOPED_TRACE(std::string("first bytes: ") + first);
+    const std::string path = dir_.Write("a.txt", first);
+    EngineHarness h(path);
+    h.Open();
+    {
+      std::ofstream out(path, std::ios::app | std::ios::binary);
+      out << "\ntwo\nthree\n";
+    }
+    h.Press(kKeyDown);
+    EXPECT_EQ(Text(h.Row(0)), "two");
+    EXPECT_EQ(Text(h.Row(1)), "three");
+  }
+}
+
 }  // namespace
 }  // namespace drk::test

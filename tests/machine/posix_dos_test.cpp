@@ -98,6 +98,43 @@ TEST_F(HostDos, ReadsComeFromWhereThePointerWasMoved) {
   dos.Close(b);
 }
 
+// A kept file whose readers share one file position, as duplicates of one descriptor do.
+class SharedPositionFile final : public KeptFile {
+ public:
+  explicit SharedPositionFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {}
+  ~SharedPositionFile() { ::close(fd_); }
+  uint16_t Look() override { return 0; }
+  uint64_t Size() const override { return 10; }
+  time_t Time() const override { return 0; }
+  int OpenForReading(bool& ownPosition) override {
+    ownPosition = false;
+    return ::dup(fd_);
+  }
+  uint16_t Failure() const override { return 0; }
+
+ private:
+  int fd_;
+};
+
+// Two readers of standard input whose positions are one: a move to where a reader's last read
+// ended still moves the pointer, since the other reader may have moved it meanwhile.
+TEST_F(HostDos, ReadersOfOneSharedPositionReadWhereTheyMoved) {
+  SharedPositionFile kept(dir.Write("digits.txt", "0123456789"));
+  dos.KeepStandardInput(&kept);
+  const uint16_t a = dos.Open(kStandardInputName, kOpenReadOnly).ax;
+  const uint16_t b = dos.Open(kStandardInputName, kOpenReadOnly).ax;
+  uint8_t bytes[4] = {};
+  dos.Seek(a, kSeekFromStart, 0);
+  dos.Read(a, bytes, 2);
+  dos.Seek(b, kSeekFromStart, 6);
+  dos.Read(b, bytes, 2);
+  dos.Seek(a, kSeekFromStart, 2);
+  const DosReply read = dos.Read(a, bytes, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), read.ax), "23");
+  dos.Close(a);
+  dos.Close(b);
+}
+
 // What a write to standard output puts out, through a terminal or through a pipe.
 std::string WrittenThrough(bool terminal, std::string_view text) {
   int readFd = -1;

@@ -204,6 +204,28 @@ TEST_F(SearchRun, AnEscTypedDuringTheSearchIsTheExitQuestions) {
   EXPECT_EQ(machine_->screen().Text(19, 2, 10), "line 20000");
 }
 
+// F3 and F5 typed while the search ran come back from the move to the match too, and open
+// their dialogs in that same turn: the engine would take them for keys of its own and drop them.
+TEST_F(SearchRun, F3AndF5TypedDuringTheSearchOpenTheirDialogs) {
+  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(kKeyF3);
+    for (char c : std::string("INE 5")) m.LaterKey(c);
+    m.Later({{KeyPairFor(kKeyEnter), KeyPairFor(kKeyF3)}, {}});
+    m.LaterKey(kKeyEnter);  // the field holds the text still: Enter finds the next
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(TopRow().substr(0, 8), std::string("line 50\0", 8));
+
+  script_ = [](ScriptedMachine& m) {
+    m.LaterKey(kKeyF3);
+    for (char c : std::string("INE 5")) m.LaterKey(c);
+    m.Later({{KeyPairFor(kKeyEnter), KeyPairFor(kKeyF5)}, {}});
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(machine_->screen().Text(15, 26, 30), "Press F5 For More About Dorsik");
+}
+
 TEST_F(SearchRun, AReadOnlyFileIsSearched) {
   const std::string file = dir_.Write("notes.txt", NumberedLines(100));
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);

@@ -15,10 +15,7 @@
 namespace drk {
 namespace {
 
-// Codes as the file services map them (Dos::StandardInputFailure).
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kInvalidHandle = 6;
+// Codes as the file services map their own conditions (Dos::StandardInputFailure).
 constexpr uint16_t kDiskFull = 21;
 constexpr uint16_t kAnythingElse = 33;
 
@@ -81,8 +78,8 @@ uint16_t StandardInputCopy::Begin() {
   begun_ = true;
   started_ = std::time(nullptr);
   struct stat st;
-  if (::fstat(STDIN_FILENO, &st) != 0) return kInvalidHandle;
-  if (::isatty(STDIN_FILENO) == 1) return kFileNotFound;
+  if (::fstat(STDIN_FILENO, &st) != 0) return kDosInvalidHandle;
+  if (::isatty(STDIN_FILENO) == 1) return kDosFileNotFound;
   const int input = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
   if (input < 0) return FailureCode(errno);
   TerminalOnStandardInput();
@@ -95,7 +92,7 @@ uint16_t StandardInputCopy::Begin() {
   if (file_ < 0) {
     const int error = errno;
     ::close(input);
-    return error == ENOENT || error == ENOTDIR ? kPathNotFound : FailureCode(error);
+    return error == ENOENT || error == ENOTDIR ? kDosPathNotFound : FailureCode(error);
   }
   source_ = input;
   buffer_ = std::make_unique<char[]>(kBufferSize);
@@ -116,7 +113,7 @@ uint64_t StandardInputCopy::Size() const {
 
 // A fresh open of the file gives every reader a file position of its own; where /proc is not
 // mounted, a duplicate shares one.
-int StandardInputCopy::OpenForReading() {
+int StandardInputCopy::OpenForReading(bool& ownPosition) {
   if (file_ < 0) {
     errno = EBADF;
     return -1;
@@ -124,6 +121,7 @@ int StandardInputCopy::OpenForReading() {
   char path[40];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", file_);
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  ownPosition = fd >= 0;
   return fd >= 0 ? fd : ::fcntl(file_, F_DUPFD_CLOEXEC, 0);
 }
 

@@ -31,7 +31,7 @@ class StandardInputCopy final : public KeptFile {
   uint16_t Look() override;
   uint64_t Size() const override;
   time_t Time() const override { return started_; }
-  int OpenForReading() override;
+  int OpenForReading(bool& ownPosition) override;
   uint16_t Failure() const override { return failure_; }
 
   // The copy has taken standard input over: this run views what it sends.

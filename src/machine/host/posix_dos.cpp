@@ -15,15 +15,7 @@ namespace drk {
 
 namespace {
 
-// DOS error codes the host gives.
-constexpr uint16_t kInvalidFunction = 1;
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kInvalidAccessCode = 12;
-constexpr uint16_t kInvalidDrive = 15;
+// DOS error codes the host gives besides those of every DOS layer (machine.h).
 constexpr uint16_t kWriteFault = 29;
 constexpr uint16_t kLockViolation = 33;
 
@@ -73,14 +65,14 @@ uint16_t MissingNameCode(const std::string& path) {
   if (HasDrivePrefix(path)) {
     const std::string first = path.substr(0, path.find('/'));
     struct stat st;
-    if (::lstat(first.c_str(), &st) != 0) return kInvalidDrive;
+    if (::lstat(first.c_str(), &st) != 0) return kDosInvalidDrive;
   }
   std::string parent = path;
   while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
   const size_t slash = parent.rfind('/');
-  if (slash == std::string::npos) return kFileNotFound;  // in the current directory
+  if (slash == std::string::npos) return kDosFileNotFound;  // in the current directory
   parent.resize(slash == 0 ? 1 : slash);
-  return IsDirectory(parent) ? kFileNotFound : kPathNotFound;
+  return IsDirectory(parent) ? kDosFileNotFound : kDosPathNotFound;
 }
 
 // The DOS attribute byte of a host entry: directory for a directory, archive for a file,
@@ -138,25 +130,25 @@ void PutDosStamp(FindArea& area, time_t mtime) {
 HostFailure DosFailureFor(int hostError) {
   switch (hostError) {
     case ENOENT:
-      return {false, kFileNotFound, kFileNotFound};
+      return {false, kDosFileNotFound, kDosFileNotFound};
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return {false, kPathNotFound, kPathNotFound};
+      return {false, kDosPathNotFound, kDosPathNotFound};
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
-      return {false, kAccessDenied, kAccessDenied};
+      return {false, kDosAccessDenied, kDosAccessDenied};
     case EAGAIN:  // a mandatory lock held by another program
-      return {false, kAccessDenied, kLockViolation};
+      return {false, kDosAccessDenied, kLockViolation};
     case EMFILE:
     case ENFILE:
-      return {false, kTooManyOpenFiles, kTooManyOpenFiles};
+      return {false, kDosTooManyOpenFiles, kDosTooManyOpenFiles};
     case EBADF:
-      return {false, kInvalidHandle, kInvalidHandle};
+      return {false, kDosInvalidHandle, kDosInvalidHandle};
     case EINVAL:
-      return {false, kInvalidFunction, kInvalidFunction};
+      return {false, kDosInvalidFunction, kDosInvalidFunction};
     case EIO:
       return {true, kReadFault, CriticalReplyCode(kReadFault)};
     case EBADMSG:
@@ -203,7 +195,7 @@ std::string PosixDos::CommandTail() {
 // typed) would act on the terminal instead of showing; it is written as "?". Output that is
 // redirected keeps every byte.
 DosReply PosixDos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
-  if (handle != 1) return Refuse(kInvalidHandle, kInvalidHandle);
+  if (handle != 1) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
   std::vector<uint8_t> shown(bytes.begin(), bytes.end());
   if (stdoutIsTerminal_) {
     for (uint8_t& byte : shown) {
@@ -252,7 +244,7 @@ DosReply PosixDos::Refuse(uint16_t code, uint16_t extended) {
 }
 
 std::optional<DosReply> PosixDos::LookUp(const std::string& host, struct stat& st) {
-  if (host.empty()) return Refuse(kFileNotFound, kFileNotFound);
+  if (host.empty()) return Refuse(kDosFileNotFound, kDosFileNotFound);
   if (::stat(host.c_str(), &st) == 0) return std::nullopt;
   const int err = errno;
   if (err == ENOENT) {
@@ -281,19 +273,19 @@ int PosixDos::HostFd(uint16_t handle) const {
 // sockets are refused with "access denied" too, because reading one would never end.
 DosReply PosixDos::Open(const char* path, uint8_t access) {
   const uint8_t mode = access & 0x07;
-  if (mode > 2) return Refuse(kInvalidAccessCode, kInvalidAccessCode);
+  if (mode > 2) return Refuse(kDosInvalidAccessCode, kDosInvalidAccessCode);
   const std::string host = HostPath(path);
   if (host == kStandardInputName) return OpenStandardInput();
   struct stat st;
   if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
-  if (!S_ISREG(st.st_mode)) return Refuse(kAccessDenied, kAccessDenied);
+  if (!S_ISREG(st.st_mode)) return Refuse(kDosAccessDenied, kDosAccessDenied);
   if (mode != 0 && (DosAttributes(st, LastComponent(host)) & kAttrReadOnly) != 0) {
-    return Refuse(kAccessDenied, kAccessDenied);
+    return Refuse(kDosAccessDenied, kDosAccessDenied);
   }
 
   if (std::find(fds_.begin(), fds_.end(), -1) == fds_.end() &&
       fds_.size() > kLastFileHandle - kFirstFileHandle) {
-    return Refuse(kTooManyOpenFiles, kTooManyOpenFiles);
+    return Refuse(kDosTooManyOpenFiles, kDosTooManyOpenFiles);
   }
   // Non-blocking so that a FIFO swapped in after the check cannot hang the open.
   int fd;
@@ -303,7 +295,7 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
   if (fd < 0) return Fail(DosFailureFor(errno));
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Refuse(kAccessDenied, kAccessDenied);
+    return Refuse(kDosAccessDenied, kDosAccessDenied);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Files are mostly read front to back (End, PgDn, a search): a larger read-ahead. A hint
@@ -312,35 +304,41 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
   return Adopt(fd);
 }
 
-DosReply PosixDos::Adopt(int fd) {
+DosReply PosixDos::Adopt(int fd, bool ownPosition) {
   auto slot = std::find(fds_.begin(), fds_.end(), -1);
   if (slot == fds_.end()) {
     if (fds_.size() > kLastFileHandle - kFirstFileHandle) {
       ::close(fd);
-      return Refuse(kTooManyOpenFiles, kTooManyOpenFiles);
+      return Refuse(kDosTooManyOpenFiles, kDosTooManyOpenFiles);
     }
     slot = fds_.insert(fds_.end(), -1);
   }
   *slot = fd;
   positions_.resize(fds_.size());
-  positions_[slot - fds_.begin()] = 0;
+  positions_[slot - fds_.begin()] = ownPosition ? 0 : kPositionShared;
   return {false, static_cast<uint16_t>(kFirstFileHandle + (slot - fds_.begin()))};
 }
 
 // What standard input sends is read only, whatever the access code asks, like the user's files;
 // every open has a file position of its own.
 DosReply PosixDos::OpenStandardInput() {
-  if (standardInput_ == nullptr) return Refuse(kFileNotFound, kFileNotFound);
+  if (standardInput_ == nullptr) return Refuse(kDosFileNotFound, kDosFileNotFound);
   if (const uint16_t code = standardInput_->Look()) return Refuse(code, code);
-  const int fd = standardInput_->OpenForReading();
+  bool ownPosition = true;
+  const int fd = standardInput_->OpenForReading(ownPosition);
   if (fd < 0) return Fail(DosFailureFor(errno));
-  return Adopt(fd);
+  return Adopt(fd, ownPosition);
+}
+
+void PosixDos::Remember(uint16_t handle, int64_t position) {
+  int64_t& remembered = positions_[handle - kFirstFileHandle];
+  if (remembered != kPositionShared) remembered = position;
 }
 
 // A plain file, found by every mask, of the size that has arrived and dated when the keeping
 // began.
 DosReply PosixDos::FindStandardInput() {
-  if (standardInput_ == nullptr) return Refuse(kFileNotFound, kFileNotFound);
+  if (standardInput_ == nullptr) return Refuse(kDosFileNotFound, kDosFileNotFound);
   if (const uint16_t code = standardInput_->Look()) return Refuse(code, code);
   if (dta_ == nullptr) return {false, 0};
   FindArea& area = *dta_;
@@ -364,7 +362,7 @@ DosReply PosixDos::DeviceInformation(uint16_t handle) {
   int fd = HostFd(handle);
   if (handle <= 2) fd = handle;
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) return Refuse(kInvalidHandle, kInvalidHandle);
+  if (fd < 0 || ::fstat(fd, &st) != 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
   if (!S_ISCHR(st.st_mode)) return {false, kFileOnDriveC};
   if (::isatty(fd) != 1) return {false, kDeviceIsDevice};
   return {false, kDeviceIsDevice | kDeviceConsoleInput | kDeviceConsoleOutput};
@@ -373,7 +371,7 @@ DosReply PosixDos::DeviceInformation(uint16_t handle) {
 // The standard handles are the host's terminal: they are never closed, read or moved here.
 DosReply PosixDos::Close(uint16_t handle) {
   const int fd = HostFd(handle);
-  if (fd < 0) return Refuse(kInvalidHandle, kInvalidHandle);
+  if (fd < 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
   fds_[handle - kFirstFileHandle] = -1;
   while (!fds_.empty() && fds_.back() < 0) fds_.pop_back();
   positions_.resize(fds_.size());
@@ -383,20 +381,20 @@ DosReply PosixDos::Close(uint16_t handle) {
 
 DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
   const int fd = HostFd(handle);
-  if (fd < 0) return Refuse(kInvalidHandle, kInvalidHandle);
-  int64_t& position = positions_[handle - kFirstFileHandle];
+  if (fd < 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
+  const int64_t position = positions_[handle - kFirstFileHandle];
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::read(fd, buffer + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      position = kPositionUnknown;
+      Remember(handle, kPositionUnknown);
       return Fail(DosFailureFor(errno));
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  if (position != kPositionUnknown) position += static_cast<int64_t>(done);
+  if (position >= 0) Remember(handle, position + static_cast<int64_t>(done));
   return {false, static_cast<uint16_t>(done)};
 }
 
@@ -404,9 +402,9 @@ DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
   const int fd = HostFd(handle);
   DosReply failed;
   if (fd < 0) {
-    failed = Refuse(kInvalidHandle, kInvalidHandle);
+    failed = Refuse(kDosInvalidHandle, kDosInvalidHandle);
   } else if (method > kSeekFromEnd) {
-    failed = Refuse(kInvalidFunction, kInvalidFunction);
+    failed = Refuse(kDosInvalidFunction, kDosInvalidFunction);
   } else if (method == kSeekFromStart && offset >= 0 &&
              offset == positions_[handle - kFirstFileHandle]) {
     // The engine moves the pointer before every read, mostly to where the last read left
@@ -417,7 +415,7 @@ DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
                        : method == kSeekFromCurrent ? SEEK_CUR
                                                     : SEEK_END;
     const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
-    positions_[handle - kFirstFileHandle] = at >= 0 ? at : kPositionUnknown;
+    Remember(handle, at >= 0 ? at : kPositionUnknown);
     if (at >= 0) return {false, 0, static_cast<uint64_t>(at)};
     failed = Fail(DosFailureFor(errno));
   }
@@ -432,11 +430,11 @@ DosReply PosixDos::FindFirst(const char* path, uint16_t attributeMask) {
   if (host == kStandardInputName) return FindStandardInput();
   struct stat st;
   if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
-  if (!IsViewable(st)) return Refuse(kAccessDenied, kAccessDenied);
+  if (!IsViewable(st)) return Refuse(kDosAccessDenied, kDosAccessDenied);
   const std::string name = LastComponent(host);
   const uint8_t attr = DosAttributes(st, name);
   if ((attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~attributeMask) != 0) {
-    return Refuse(kFileNotFound, kFileNotFound);
+    return Refuse(kDosFileNotFound, kDosFileNotFound);
   }
   if (dta_ == nullptr) return {false, 0};
 

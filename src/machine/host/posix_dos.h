@@ -38,9 +38,10 @@ class KeptFile {
   virtual uint64_t Size() const = 0;
   // The time the file stands for.
   virtual time_t Time() const = 0;
-  // A new descriptor of the file, open for reading with a file position of its own; -1 with
-  // errno set when there is none.
-  virtual int OpenForReading() = 0;
+  // A new descriptor of the file, open for reading; -1 with errno set when there is none.
+  // `ownPosition` tells whether its file position is its own or shared with every other
+  // descriptor this gave.
+  virtual int OpenForReading(bool& ownPosition) = 0;
   // The code of the failure that stopped the keeping short (Dos::StandardInputFailure), or 0.
   virtual uint16_t Failure() const = 0;
 
@@ -91,8 +92,11 @@ class PosixDos : public Dos {
 
  private:
   int HostFd(uint16_t handle) const;
-  // Gives a host descriptor open for reading the lowest free file handle.
-  DosReply Adopt(int fd);
+  // Gives a host descriptor open for reading the lowest free file handle. The file position
+  // of one that shares it with other descriptors is never remembered: they move it too.
+  DosReply Adopt(int fd, bool ownPosition = true);
+  // Where the host file pointer of a handle now stands, when it is known and its own.
+  void Remember(uint16_t handle, int64_t position);
   DosReply FindStandardInput();
   DosReply OpenStandardInput();
 
@@ -106,6 +110,7 @@ class PosixDos : public Dos {
   KeptFile* standardInput_ = nullptr;
   // The host file offset of each descriptor, as far as this object has moved it.
   static constexpr int64_t kPositionUnknown = -1;
+  static constexpr int64_t kPositionShared = -2;  // never known: other descriptors move it
   std::vector<int64_t> positions_;
 };
 
