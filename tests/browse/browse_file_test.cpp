@@ -11,12 +11,6 @@
 namespace drk::test {
 namespace {
 
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
 std::string Text(const std::string& row) {
   return row.substr(0, row.find('\0'));
 }

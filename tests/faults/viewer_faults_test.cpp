@@ -13,14 +13,6 @@
 
 namespace drk {
 namespace {
-
-std::string DosName(std::string path) {
-  for (char& ch : path) {
-    if (ch == '/') ch = '\\';
-  }
-  return "/" + path;
-}
-
 void PressAKey(ScriptedMachine& m) {
   m.Later({});  // the wait first empties the keyboard buffer
   m.Later({});  // and waits until no button is held
@@ -85,7 +77,7 @@ TEST(ViewerFaults, AFailingDriveGivesAClearMessageOrTheEndOfTheData) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // First the run as far as it goes without the user: the screen it waits on.
-    ScriptedMachine waiting(DosName(path));
+    ScriptedMachine waiting(test::DosField(path));
     prepare(waiting, c);
     EXPECT_THROW(RunProgram(waiting), ScriptExhausted);
     const ScriptedVideo& screen = waiting.screen();
@@ -102,7 +94,7 @@ TEST(ViewerFaults, AFailingDriveGivesAClearMessageOrTheEndOfTheData) {
               c.service == DosService::Close && !c.search ? 0 : 1);
 
     // Then with the key that ends it, or the press on "Esc-Exit".
-    ScriptedMachine machine(DosName(path));
+    ScriptedMachine machine(test::DosField(path));
     prepare(machine, c);
     if (c.message.empty()) {
       PressEscExit(machine);
@@ -130,14 +122,14 @@ TEST(ViewerFaults, AFailingReadOfTheSearchShowsTheDiskErrorAndTheViewerGoesOn) {
       "Error - Disk Error, Invalid Path, Drive, Or Filename! Press Any Key...";
   for (uint8_t code : {uint8_t{2}, uint8_t{11}, uint8_t{12}}) {
     SCOPED_TRACE(static_cast<int>(code));
-    ScriptedMachine waiting(DosName(path));
+    ScriptedMachine waiting(test::DosField(path));
     waiting.scriptedDos().FailNextOf(kOpenReadOnlyDenyWrite, DosService::Read, code);
     SearchForRow2000(waiting);
     EXPECT_THROW(RunProgram(waiting), ScriptExhausted);
     EXPECT_EQ(waiting.screen().Text(24, 1, static_cast<int>(diskError.size())), diskError);
     EXPECT_EQ(waiting.scriptedDos().criticalErrors, 1);
 
-    ScriptedMachine machine(DosName(path));
+    ScriptedMachine machine(test::DosField(path));
     machine.scriptedDos().FailNextOf(kOpenReadOnlyDenyWrite, DosService::Read, code);
     SearchForRow2000(machine);
     PressAKey(machine);

@@ -11,16 +11,9 @@
 #include <vector>
 
 #include "machine/host/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace drk::test {
-
-// The DOS form of a host path as the first field of the command line.
-inline std::string DosField(std::string path) {
-  for (char& ch : path) {
-    if (ch == '/') ch = '\\';
-  }
-  return "/" + path;
-}
 
 // Whether the tests run as root, who may read and write everything: the viewer then runs as
 // nobody, so that it meets the permissions a normal user meets.

@@ -23,20 +23,6 @@ namespace {
 constexpr uint8_t kText = 0x17;       // the file window's colours
 constexpr uint8_t kHighlight = 0x70;  // palette slot 1
 
-std::string DosName(const std::string& path) {
-  std::string name = path;
-  for (char& ch : name) {
-    if (ch == '/') ch = '\\';
-  }
-  return name;
-}
-
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
 // A DOS whose file goes away once the viewer has it open.
 class VanishingDos : public ScriptedDos {
  public:
@@ -68,7 +54,7 @@ class SearchRun : public ::testing::Test {
   // Runs DRK on `file`; true when the run ended by itself, false when it was still polling when
   // the script ran out (the screen then shows the last turn).
   bool Run(const std::string& file) {
-    machine_ = std::make_unique<VanishingMachine>("/" + DosName(file));
+    machine_ = std::make_unique<VanishingMachine>("/" + test::DosName(file));
     script_(*machine_);
     try {
       EXPECT_EQ(RunProgram(*machine_), 0);
@@ -101,7 +87,7 @@ class SearchRun : public ::testing::Test {
 };
 
 TEST_F(SearchRun, F3FindsTheMatchAndTheNextOne) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) { Search(m, "INE 5"); };
   EXPECT_FALSE(Run(file));
   EXPECT_EQ(TopRow().substr(0, 7), std::string("line 5\0", 7));
@@ -130,7 +116,7 @@ TEST_F(SearchRun, F3FindsTheMatchAndTheNextOne) {
 }
 
 TEST_F(SearchRun, TheSearchLabelOpensTheDialogToo) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     m.LaterMouse(kLeftButton, 25, 48);
     m.LaterMouse(0, 25, 48);
@@ -143,7 +129,7 @@ TEST_F(SearchRun, TheSearchLabelOpensTheDialogToo) {
 }
 
 TEST_F(SearchRun, CancelAndNoMatchDrawTheWindowAgain) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     m.LaterKey(kKeyF3);
     m.LaterKey(kKeyEsc);  // the dialog's, not the exit's
@@ -178,7 +164,7 @@ TEST_F(SearchRun, NoHighlightWhenTheTopRowDoesNotShowTheMatch) {
   };
   for (const auto& c : cases) {
     const std::string file =
-        dir_.Write("case.txt", "first\r\n" + c.line + "\r\n" + NumberedLines(30));
+        dir_.Write("case.txt", "first\r\n" + c.line + "\r\n" + test::NumberedLines(30));
     script_ = [&](ScriptedMachine& m) { Search(m, c.pattern); };
     EXPECT_FALSE(Run(file)) << c.what;
     EXPECT_EQ(TopRow().substr(0, c.top.size()), c.top) << c.what;
@@ -191,7 +177,7 @@ TEST_F(SearchRun, NoHighlightWhenTheTopRowDoesNotShowTheMatch) {
 // takes it in that same turn, so the engine never gets it: after "No" the file is still open
 // and End reaches its true last line, far beyond what the buffer held.
 TEST_F(SearchRun, AnEscTypedDuringTheSearchIsTheExitQuestions) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(20000));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(20000));
   script_ = [](ScriptedMachine& m) {
     m.LaterKey(kKeyF3);
     for (char c : std::string("line 77")) m.LaterKey(c);
@@ -207,7 +193,7 @@ TEST_F(SearchRun, AnEscTypedDuringTheSearchIsTheExitQuestions) {
 // F3 and F5 typed while the search ran come back from the move to the match too, and open
 // their dialogs in that same turn: the engine would take them for keys of its own and drop them.
 TEST_F(SearchRun, F3AndF5TypedDuringTheSearchOpenTheirDialogs) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     m.LaterKey(kKeyF3);
     for (char c : std::string("INE 5")) m.LaterKey(c);
@@ -227,7 +213,7 @@ TEST_F(SearchRun, F3AndF5TypedDuringTheSearchOpenTheirDialogs) {
 }
 
 TEST_F(SearchRun, AReadOnlyFileIsSearched) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   script_ = [](ScriptedMachine& m) { Search(m, "line 20"); };
   EXPECT_FALSE(Run(file));
@@ -238,7 +224,7 @@ TEST_F(SearchRun, AReadOnlyFileIsSearched) {
 // The file went away after the viewer opened it: the dialog shows the disk error, and after a
 // key the main loop ends the run with the error the search recorded.
 TEST_F(SearchRun, AFileRemovedAfterItWasOpenedEndsTheRunWithTheError) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(30));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(30));
   script_ = [](ScriptedMachine& m) {
     static_cast<VanishingMachine&>(m).vanishing.vanish = true;
     Search(m, "line 20");
@@ -248,7 +234,7 @@ TEST_F(SearchRun, AFileRemovedAfterItWasOpenedEndsTheRunWithTheError) {
   const std::string message = "File not found - Press Any Key To Continue...";
   EXPECT_EQ(machine_->screen().Text(24, 1, static_cast<int>(message.size())), message);
 
-  dir_.Write("notes.txt", NumberedLines(30));
+  dir_.Write("notes.txt", test::NumberedLines(30));
   script_ = [](ScriptedMachine& m) {
     static_cast<VanishingMachine&>(m).vanishing.vanish = true;
     Search(m, "line 20");
@@ -274,7 +260,7 @@ TEST_F(SearchRun, MatchesBeyondFourGibibytes) {
   constexpr int64_t kSecond = kFirst + 70000;
   const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
-  const std::string after = NumberedLines(30);
+  const std::string after = test::NumberedLines(30);
   ASSERT_EQ(::ftruncate(fd, kSecond + 14), 0);
   auto put = [&](int64_t at, const std::string& text) {
     ASSERT_EQ(::pwrite(fd, text.data(), text.size(), at), static_cast<ssize_t>(text.size()));

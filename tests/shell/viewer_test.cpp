@@ -16,28 +16,12 @@ namespace drk {
 namespace {
 
 const std::string kArrow(1, '\x1A');
-
-// The DOS form of a host path: backslashes between directories.
-std::string DosName(const std::string& path) {
-  std::string name = path;
-  for (char& ch : name) {
-    if (ch == '/') ch = '\\';
-  }
-  return name;
-}
-
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
 class ViewerRun : public ::testing::Test {
  protected:
   // Runs DRK on `file` with `extra` fields; true when the run ended by itself, false when it
   // was still polling when the script ran out (the screen then shows the last turn).
   bool Run(const std::string& file, const std::string& extra = "") {
-    machine_ = std::make_unique<ScriptedMachine>("/" + DosName(file) + extra);
+    machine_ = std::make_unique<ScriptedMachine>("/" + test::DosName(file) + extra);
     script_(*machine_);
     try {
       EXPECT_EQ(RunProgram(*machine_), 0);
@@ -61,7 +45,7 @@ class ViewerRun : public ::testing::Test {
 };
 
 TEST_F(ViewerRun, FirstPageWithCountersAndTheFileLine) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   EXPECT_FALSE(Run(file));
   EXPECT_EQ(WindowRow(4).substr(0, 6), "line 1");
   EXPECT_EQ(WindowRow(20).substr(0, 8), std::string("line 17\0", 8));
@@ -74,7 +58,7 @@ TEST_F(ViewerRun, FirstPageWithCountersAndTheFileLine) {
 }
 
 TEST_F(ViewerRun, KeysPageAndTheCounterFollows) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     m.LaterKey(-81);  // PgDn
     m.LaterKey(-80);  // Down
@@ -119,7 +103,7 @@ TEST_F(ViewerRun, TabStopsAtTheLargestScrollInsteadOfWrapping) {
 }
 
 TEST_F(ViewerRun, HeldButtonOnTheFrameRepeatsEveryTurn) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   struct Case {
     int row, col, turns;
     std::string line, column;
@@ -167,7 +151,7 @@ TEST_F(ViewerRun, HeldButtonOnTheFrameRepeatsEveryTurn) {
 }
 
 TEST_F(ViewerRun, SeveralButtonsOrOtherCellsDoNothingButTheRightButtonAsks) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     m.LaterMouse(3, 21, 40);  // left and right together
     m.LaterMouse(5, 21, 40);  // left and middle
@@ -182,7 +166,7 @@ TEST_F(ViewerRun, SeveralButtonsOrOtherCellsDoNothingButTheRightButtonAsks) {
 }
 
 TEST_F(ViewerRun, EscExitLabelEndsTheRunAndClearsTheScreen) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     m.LaterKey(-81);
     m.LaterMouse(1, 25, 8);
@@ -197,7 +181,7 @@ TEST_F(ViewerRun, EscExitLabelEndsTheRunAndClearsTheScreen) {
 }
 
 TEST_F(ViewerRun, ALaterRuleOfTheSameTurnKeepsTheRunGoing) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     // Tab and a click (press and release) on "Esc-Exit" in one turn.
     m.Later({{KeyPairFor(9)}, {MouseReport{1, 0, 24 * 8}, MouseReport{0, 0, 24 * 8}}});
@@ -207,7 +191,7 @@ TEST_F(ViewerRun, ALaterRuleOfTheSameTurnKeepsTheRunGoing) {
 }
 
 TEST_F(ViewerRun, EscAsksFirstAndYesEndsTheRun) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(10));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(10));
   script_ = [](ScriptedMachine& m) {
     m.LaterKey(27);
     m.LaterKey('y');
@@ -220,7 +204,7 @@ TEST_F(ViewerRun, EscAsksFirstAndYesEndsTheRun) {
 // Esc, then No: the window is drawn again and the engine never sees that Esc, so the file
 // still pages.
 TEST_F(ViewerRun, EscThenNoKeepsTheRunAndTheEngineNeverSeesTheEsc) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     m.LaterKey(27);
     m.LaterKey('n');
@@ -273,7 +257,7 @@ TEST_F(ViewerRun, DialogRulesOfKeysAndPresses) {
       {"left on the cells of another title", " /Notes", press(1, 2, 37), kNone},
       {"left on the default title in the monochrome scheme", " /MONO", press(1, 2, 38), kAbout},
   };
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   for (const Case& c : cases) {
     script_ = c.input;
     EXPECT_FALSE(Run(file, c.extra)) << c.what;
@@ -290,7 +274,7 @@ TEST_F(ViewerRun, DialogRulesOfKeysAndPresses) {
 // The help and the About screen ask the engine to draw the window again when they close, and
 // the help leaves out its mouse diagram when no driver answered.
 TEST_F(ViewerRun, ClosedScreensLeaveTheWindowDrawnAgain) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   for (int opener : {-59, -63}) {
     script_ = [=](ScriptedMachine& m) {
       m.LaterKey(opener);
@@ -314,7 +298,7 @@ TEST_F(ViewerRun, ClosedScreensLeaveTheWindowDrawnAgain) {
 }
 
 TEST_F(ViewerRun, KeyboardAloneWithoutAMouseDriver) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(100));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {
     m.pointer().installed = false;
     m.LaterKey(-81);
@@ -363,7 +347,7 @@ TEST_F(ViewerRun, DirectoryNamedAsTheFileSaysSoAndLeaves) {
 
 // The engine's open refused although start-up found the file: the error exit tells why.
 TEST_F(ViewerRun, AnOpenRefusedAfterTheExistenceTestShowsItsDosError) {
-  const std::string file = dir_.Write("held.txt", NumberedLines(5));
+  const std::string file = dir_.Write("held.txt", test::NumberedLines(5));
   const struct {
     uint16_t extended;  // what function 59h reports with the refusal
     std::string text;
@@ -379,7 +363,7 @@ TEST_F(ViewerRun, AnOpenRefusedAfterTheExistenceTestShowsItsDosError) {
 }
 
 TEST_F(ViewerRun, MonochromeSchemeAndTitle) {
-  const std::string file = dir_.Write("notes.txt", NumberedLines(5));
+  const std::string file = dir_.Write("notes.txt", test::NumberedLines(5));
   EXPECT_FALSE(Run(file, " /My Notes /MONO"));
   EXPECT_EQ(machine_->screen().Text(2, 34, 9), "My Notes ");
   EXPECT_EQ(machine_->screen().Attr(4, 2), 0x07);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace drk::test {
 
@@ -26,6 +27,23 @@ std::string TempDir::Write(std::string_view name, std::string_view contents) con
   std::ofstream out(file, std::ios::binary);
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
   return file.string();
+}
+
+std::string DosName(std::string path) {
+  for (char& ch : path) {
+    if (ch == '/') ch = '\\';
+  }
+  return path;
+}
+
+std::string DosField(std::string path) {
+  return "/" + DosName(std::move(path));
+}
+
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
 }
 
 }  // namespace drk::test

@@ -22,4 +22,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The DOS form of a host path: backslashes between directories.
+std::string DosName(std::string path);
+// The command line's file field for a host path: a slash, then the path's DOS form.
+std::string DosField(std::string path);
+// `count` lines "line 1" to "line N", each ending in CR LF.
+std::string NumberedLines(int count);
+
 }  // namespace drk::test

@@ -22,19 +22,11 @@ using test::PtySession;
 constexpr const char* kF3 = "\x1bOR";
 constexpr const char* kHighlight = "0/7";  // black on light grey
 constexpr const char* kText = "7/4";       // the file's text: light grey on blue
-
-std::string DosName(std::string path) {
-  for (char& ch : path) {
-    if (ch == '/') ch = '\\';
-  }
-  return "/" + path;
-}
-
 TEST(SearchE2e, TheMatchComesToTheTopHighlightedAndF3EnterFindsTheNext) {
   test::TempDir dir;
   std::string text;
   for (int i = 1; i <= 100; ++i) text += "line " + std::to_string(i) + "\r\n";
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(dir.Write("notes.txt", text))});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(dir.Write("notes.txt", text))});
   ASSERT_TRUE(session.WaitForRow(3, "║line 1 ")) << session.Row(3);
 
   session.Send(kF3);
@@ -85,7 +77,7 @@ TEST(SearchE2e, AnEscTypedDuringALongSearchAsksAndNoKeepsTheFile) {
             static_cast<ssize_t>(tail.size()));
   ::close(fd);
 
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(path)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(path)});
   ASSERT_TRUE(session.WaitForRow(3, "║first line")) << session.Row(3);
   session.Send(kF3);
   ASSERT_TRUE(session.WaitForRow(23, "Enter Your Search Spec")) << session.Row(23);
@@ -126,7 +118,7 @@ TEST(SearchE2e, TheFieldTakesPcCharactersAndWaitsWithoutUsingTheProcessor) {
   for (int i = 0; i < 20; ++i) text += "filler " + std::to_string(i) + "\r\n";
   text += "un caf\x82 cr\x8Ame\r\n";  // é and è in code page 437
   for (int i = 0; i < 20; ++i) text += "more " + std::to_string(i) + "\r\n";
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(dir.Write("menu.txt", text))});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(dir.Write("menu.txt", text))});
   ASSERT_TRUE(session.WaitForRow(3, "║first")) << session.Row(3);
   session.Send(kF3);
   ASSERT_TRUE(session.WaitForRow(23, "Enter Your Search Spec")) << session.Row(23);

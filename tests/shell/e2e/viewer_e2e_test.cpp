@@ -17,14 +17,6 @@ using test::ExpectRestored;
 using test::kXterm;
 using test::PtySession;
 using test::Terminal;
-
-std::string DosName(std::string path) {
-  for (char& ch : path) {
-    if (ch == '/') ch = '\\';
-  }
-  return "/" + path;
-}
-
 class ViewerE2e : public ::testing::Test {
  protected:
   ViewerE2e() {
@@ -56,7 +48,7 @@ class ViewerE2e : public ::testing::Test {
 };
 
 TEST_F(ViewerE2e, PagesScrollsWithKeysAndMouseAndLeavesThroughTheLabel) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(3, "║line 1 ")) << session.Row(3);
   EXPECT_TRUE(session.altScreen);
   EXPECT_TRUE(session.Row(0).starts_with("╔══")) << session.Row(0);
@@ -91,7 +83,7 @@ TEST_F(ViewerE2e, PagesScrollsWithKeysAndMouseAndLeavesThroughTheLabel) {
 }
 
 TEST_F(ViewerE2e, MissingFileShowsTheDosErrorAndAKeyEnds) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName((dir_.path() / "gone.txt").string())});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField((dir_.path() / "gone.txt").string())});
   ASSERT_TRUE(session.WaitForRow(23, "File not found - Press Any Key To Continue..."))
       << session.Row(23);
   EXPECT_NE(session.Row(22).find("0      00-00-00  00:00a"), std::string::npos) << session.Row(22);
@@ -102,7 +94,7 @@ TEST_F(ViewerE2e, MissingFileShowsTheDosErrorAndAKeyEnds) {
 }
 
 TEST_F(ViewerE2e, TerminationSignalRestoresTheTerminal) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(3, "║line 1 ")) << session.Row(3);
   kill(session.pid(), SIGTERM);
   session.WaitExit();
@@ -112,7 +104,7 @@ TEST_F(ViewerE2e, TerminationSignalRestoresTheTerminal) {
 // Esc asks before leaving; No draws the window again, and the engine never saw that Esc, so
 // the file still pages. Esc and Yes then end the run.
 TEST_F(ViewerE2e, EscAsksAndNoKeepsViewingYesLeaves) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
   session.Send("\x1b");
   ASSERT_TRUE(session.WaitForRow(7, "Do You Want To Exit Dorsik?")) << session.Picture();
@@ -136,7 +128,7 @@ TEST_F(ViewerE2e, EscAsksAndNoKeepsViewingYesLeaves) {
 
 // The right button alone asks too, wherever it is pressed, even on "Esc-Exit".
 TEST_F(ViewerE2e, RightPressAnywhereAsks) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
   for (const char* cell : {"40;12", "3;25"}) {
     session.Send(std::string("\x1b[<2;") + cell + "M\x1b[<2;" + cell + "m");
@@ -157,7 +149,7 @@ TEST_F(ViewerE2e, RightPressAnywhereAsks) {
 // F1 and its label show the help, F5, its label and the default title the About screen; each
 // closes on a key or a click and leaves the window drawn again.
 TEST_F(ViewerE2e, HelpAndAboutByKeysAndByTheirLabels) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
   struct Opener {
     const char* what;
@@ -205,7 +197,7 @@ TEST_F(ViewerE2e, HelpAndAboutByKeysAndByTheirLabels) {
 // Under another title the title's cells do nothing: the PgDn after the press is carried out
 // with no screen in between.
 TEST_F(ViewerE2e, AnotherTitleOpensNothing) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_), "/Notes"});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_), "/Notes"});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
   session.Send("\x1b[<0;38;2M\x1b[<0;38;2m\x1b[6~");
   ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
@@ -216,7 +208,7 @@ TEST_F(ViewerE2e, AnotherTitleOpensNothing) {
 // A terminal made too small while a dialog is open shows its notice; grown again, it shows
 // the dialog whole, which still answers.
 TEST_F(ViewerE2e, ResizeWhileADialogIsOpenRedrawsItWhole) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
   session.Send("\x1bOP");
   ASSERT_TRUE(session.WaitForRow(16, "Down & Left")) << session.Picture();
@@ -237,7 +229,7 @@ TEST_F(ViewerE2e, ResizeWhileADialogIsOpenRedrawsItWhole) {
 
 // SIGTERM while a dialog waits leaves the terminal as the user had it.
 TEST_F(ViewerE2e, TerminationSignalInsideADialogRestoresTheTerminal) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
   session.Send("\x1b");
   ASSERT_TRUE(session.WaitForRow(7, "Do You Want To Exit Dorsik?")) << session.Picture();
@@ -249,8 +241,8 @@ TEST_F(ViewerE2e, TerminationSignalInsideADialogRestoresTheTerminal) {
 // At 80 x 24 the screen is the 80 x 25 one without the line under the frame; the mouse
 // answers on the rows as they show.
 TEST_F(ViewerE2e, TwentyFourRowsShowTheScreenWithoutTheLineUnderTheFrame) {
-  PtySession full(kXterm, {DRK_PROGRAM, DosName(file_)});
-  PtySession folded(kXterm, {DRK_PROGRAM, DosName(file_)}, Terminal{.rows = 24});
+  PtySession full(kXterm, {DRK_PROGRAM, test::DosField(file_)});
+  PtySession folded(kXterm, {DRK_PROGRAM, test::DosField(file_)}, Terminal{.rows = 24});
   ASSERT_TRUE(full.WaitForRow(22, "L: 00001  C: 00000")) << full.Row(22);
   ASSERT_TRUE(folded.WaitForRow(21, "L: 00001  C: 00000")) << folded.Picture();
   EXPECT_TRUE(full.Row(21).starts_with("────────")) << full.Row(21);
@@ -267,7 +259,7 @@ TEST_F(ViewerE2e, TwentyFourRowsShowTheScreenWithoutTheLineUnderTheFrame) {
 }
 
 TEST_F(ViewerE2e, ResizeTo24RowsAndBackWhileViewing) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
   session.Send("\x1b[6~");  // PgDn
   ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
@@ -286,7 +278,7 @@ TEST_F(ViewerE2e, ResizeTo24RowsAndBackWhileViewing) {
 // An idle viewer sleeps until input comes, and then answers as before: a resize repaints at
 // once, a lone Esc asks to leave after its timeout, keys that came in one read all count.
 TEST_F(ViewerE2e, AnIdleViewerWakesForResizeAndEsc) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
   session.Send("\x1b[B\x1b[B");  // two Downs in one read
   ASSERT_TRUE(session.WaitForRow(22, "L: 00003")) << session.Row(22);
@@ -304,7 +296,7 @@ TEST_F(ViewerE2e, AnIdleViewerWakesForResizeAndEsc) {
 // shell's prompt: the last screen, cleared with the cursor at the top left, is drawn before
 // the alternate screen is left (which puts the cursor back where the shell had it).
 TEST_F(ViewerE2e, LeavingClearsTheScreenBeforeTheAlternateScreenIsLeft) {
-  PtySession session(kXterm, {DRK_PROGRAM, DosName(file_)}, Terminal{.altScreen = false});
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(file_)}, Terminal{.altScreen = false});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
   LeaveByEsc(session);
   const int status = session.WaitExit();
@@ -326,7 +318,7 @@ TEST_F(ViewerE2e, CtrlZSuspendsAndFgRepaints) {
   PtySession session({{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"PS1", "shell$ "}},
                      {"/bin/bash", "--norc", "--noprofile", "-i"});
   ASSERT_TRUE(session.WaitForRow(1, "shell$ ")) << session.Picture();
-  session.Send(std::string(DRK_PROGRAM) + " '" + DosName(file_) + "'\r");
+  session.Send(std::string(DRK_PROGRAM) + " '" + test::DosField(file_) + "'\r");
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Picture();
   session.Send("\x1b[6~");
   ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
@@ -363,7 +355,7 @@ TEST_F(ViewerE2e, InsideGnuScreenEscLeavesAndColoursAreTheSixteen) {
                       {"LANG", "C.UTF-8"},
                       {"COLORTERM", "truecolor"},
                       {"SCREENDIR", sockets.path().c_str()}},
-                     {"/usr/bin/screen", "-c", "/dev/null", DRK_PROGRAM, DosName(file_)});
+                     {"/usr/bin/screen", "-c", "/dev/null", DRK_PROGRAM, test::DosField(file_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Picture();
   EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_NONE);
   EXPECT_EQ(session.Colours(0, 0), "6/4");  // cyan on blue, as a palette colour
@@ -379,7 +371,7 @@ TEST_F(ViewerE2e, InsideGnuScreenEscLeavesAndColoursAreTheSixteen) {
 // A terminal that cannot place text on the screen gets one line on standard error, nothing
 // drawn, and exit code 0.
 TEST_F(ViewerE2e, DumbTerminalIsRefusedWithOneLine) {
-  PtySession session({{"TERM", "dumb"}}, {DRK_PROGRAM, DosName(file_)});
+  PtySession session({{"TERM", "dumb"}}, {DRK_PROGRAM, test::DosField(file_)});
   const int status = session.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(session.raw(), "drk: this terminal (TERM=dumb) cannot show a full screen\r\n");
@@ -393,7 +385,7 @@ TEST_F(ViewerE2e, UnreadableFileShowsAccessDenied) {
                                                 std::filesystem::perms::group_exec |
                                                 std::filesystem::perms::others_exec);
   std::filesystem::permissions(locked, std::filesystem::perms::none);
-  std::vector<std::string> argv = {DRK_PROGRAM, DosName(locked)};
+  std::vector<std::string> argv = {DRK_PROGRAM, test::DosField(locked)};
   if (geteuid() == 0) {
     argv.insert(argv.begin(),
                 {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
