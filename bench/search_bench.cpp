@@ -36,10 +36,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/find_in_file.h"
 #include "dosfile/dosfile.h"
-#include "machine/host/posix_dos.h"
-#include "machine/host/read_ahead_dos.h"
+#include "machine/posix/posix_dos.h"
+#include "machine/posix/read_ahead_dos.h"
+#include "search/find_in_file.h"
 
 namespace {
 

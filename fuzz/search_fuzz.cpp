@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/find_in_file.h"
-#include "dialogs/find_pattern.h"
-#include "dialogs/reference_search.h"
 #include "dosfile/dosfile.h"
-#include "machine/host/posix_dos.h"
-#include "machine/host/read_ahead_dos.h"
+#include "machine/posix/posix_dos.h"
+#include "machine/posix/read_ahead_dos.h"
+#include "search/find_in_file.h"
+#include "search/find_pattern.h"
+#include "search/reference_search.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "dialogs/search_dialog.h"
 
-#include "dialogs/find_in_file.h"
 #include "screen/edit_field.h"
 #include "screen/main_layout.h"
 #include "screen/window.h"
+#include "search/find_in_file.h"
 
 namespace drk {
 

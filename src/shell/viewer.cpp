@@ -7,7 +7,6 @@
 #include "browse/browse_file.h"
 #include "dialogs/confirm_exit.h"
 #include "dialogs/dialog_context.h"
-#include "dialogs/find_pattern.h"
 #include "dialogs/search_dialog.h"
 #include "dialogs/show_about.h"
 #include "dialogs/show_help.h"
@@ -16,6 +15,7 @@
 #include "screen/keys.h"
 #include "screen/main_layout.h"
 #include "screen/palette.h"
+#include "search/find_pattern.h"
 #include "shell/main_screen.h"
 
 namespace drk {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/host/read_ahead_dos.h"
+#include "machine/posix/read_ahead_dos.h"
 #include "machine/scripted/scripted_machine.h"
 #include "screen/keys.h"
 #include "shell/program.h"

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "machine/host/posix_dos.h"
-#include "machine/host/read_ahead_dos.h"
 #include "machine/host/terminal_caps.h"
 #include "machine/machine.h"
+#include "machine/posix/posix_dos.h"
+#include "machine/posix/read_ahead_dos.h"
 
 namespace drk {
 

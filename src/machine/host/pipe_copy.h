@@ -13,7 +13,7 @@
 #include <ctime>
 #include <memory>
 
-#include "machine/host/posix_dos.h"
+#include "machine/posix/posix_dos.h"
 
 namespace drk {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/host/posix_dos.h"
+#include "machine/posix/posix_dos.h"
 
 namespace drk {
 

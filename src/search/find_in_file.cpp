@@ -1,9 +1,9 @@
-#include "dialogs/find_in_file.h"
+#include "search/find_in_file.h"
 
 #include <algorithm>
 #include <string>
 
-#include "dialogs/find_pattern.h"
+#include "search/find_pattern.h"
 
 namespace drk {
 

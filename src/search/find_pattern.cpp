@@ -1,4 +1,4 @@
-#include "dialogs/find_pattern.h"
+#include "search/find_pattern.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

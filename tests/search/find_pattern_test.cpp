@@ -1,11 +1,11 @@
-#include "dialogs/find_pattern.h"
+#include "search/find_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "dialogs/reference_search.h"
+#include "search/reference_search.h"
 
 namespace drk {
 namespace {

@@ -1,4 +1,4 @@
-#include "machine/host/read_ahead_dos.h"
+#include "machine/posix/read_ahead_dos.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/host/posix_dos.h"
+#include "machine/posix/posix_dos.h"
 #include "machine/scripted/scripted_dos.h"
 #include "support/temp_dir.h"
 

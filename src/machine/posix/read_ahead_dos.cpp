@@ -1,4 +1,4 @@
-#include "machine/host/read_ahead_dos.h"
+#include "machine/posix/read_ahead_dos.h"
 
 #include <algorithm>
 #include <cstring>

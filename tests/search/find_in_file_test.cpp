@@ -1,4 +1,4 @@
-#include "dialogs/find_in_file.h"
+#include "search/find_in_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "dialogs/reference_search.h"
 #include "machine/scripted/scripted_dos.h"
+#include "search/reference_search.h"
 #include "support/temp_dir.h"
 
 namespace drk {

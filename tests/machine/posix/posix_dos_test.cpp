@@ -1,4 +1,4 @@
-#include "machine/host/posix_dos.h"
+#include "machine/posix/posix_dos.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
