@@ -12,6 +12,12 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
+// The pair of a control byte from the terminal, where DEL (7Fh) is how most terminals send
+// Backspace.
+KeyPair ControlKey(uint8_t c) {
+  return CharacterKey(c == 0x7F ? 0x08 : c);
+}
+
 // The pair of a typed non-ASCII character. xterm's eight-bit meta form of the two Alt keys the
 // system uses (Alt+C sends U+00E3, Alt+R U+00F2) counts as those keys; every other accented
 // letter stays a character, so that it can be typed into the search.
@@ -121,10 +127,10 @@ std::optional<ExtendedKey> LetterKey(uint8_t final) {
 std::optional<KeyPair> CodePointWithModifiers(int cp, int modifier) {
   const int bits = modifier > 0 ? modifier - 1 : 0;
   if (cp == 9 && (bits & 1)) return KeyPair{0, kScanTab};
-  if (cp < 0x20 || cp == 0x7F) return CharacterKey(static_cast<uint8_t>(cp));
+  if (cp < 0x20 || cp == 0x7F) return ControlKey(static_cast<uint8_t>(cp));
   if (cp > 0x7F) return CodePointKey(static_cast<char32_t>(cp));
   const bool letter = (cp | 0x20) >= 'a' && (cp | 0x20) <= 'z';
-  if (letter && (bits & 4)) return CharacterKey(static_cast<uint8_t>((cp | 0x20) - 'a' + 1));
+  if (letter && (bits & 4)) return ControlKey(static_cast<uint8_t>((cp | 0x20) - 'a' + 1));
   if (letter && (bits & 2)) return KeyPair{0, LetterScan(static_cast<uint8_t>(cp))};
   return CharacterKey(static_cast<uint8_t>(cp));
 }
@@ -221,7 +227,7 @@ void TerminalDecoder::Feed(std::string_view bytes, int64_t nowMs, std::vector<In
   // sequence, was the Esc key: a terminal sends a sequence of its own in one write.
   if (pending_.size() == 1 && pending_[0] == static_cast<char>(kEsc) &&
       bytes[0] == static_cast<char>(kEsc)) {
-    out.push_back(CharacterKey(kEsc));
+    out.push_back(ControlKey(kEsc));
     pending_.clear();
   }
   pending_.append(bytes);
@@ -258,7 +264,7 @@ TerminalDecoder::Step TerminalDecoder::DecodeOne(std::string_view text, bool tim
   if (b == kEsc) return DecodeEscape(text, timedOut, used, out);
   used = 1;
   if (b < 0x20 || b == 0x7F) {
-    out.push_back(CharacterKey(b));
+    out.push_back(ControlKey(b));
   } else if (b < 0x80) {
     out.push_back(CharacterKey(b));
   } else if (utf8_) {
@@ -274,7 +280,7 @@ TerminalDecoder::Step TerminalDecoder::DecodeEscape(std::string_view text, bool 
   if (text.size() == 1) {
     if (!timedOut) return Step::kNeedMore;
     used = 1;
-    out.push_back(CharacterKey(kEsc));
+    out.push_back(ControlKey(kEsc));
     return Step::kDone;
   }
   const uint8_t c = static_cast<uint8_t>(text[1]);
@@ -295,8 +301,8 @@ TerminalDecoder::Step TerminalDecoder::DecodeEscape(std::string_view text, bool 
     }
     used = 3;
     if (d == 'M') {
-      out.push_back(CharacterKey(0x0D));  // keypad Enter
-    } else if (d >= 'a' && d <= 'd') {    // rxvt's Ctrl+arrows
+      out.push_back(ControlKey(0x0D));  // keypad Enter
+    } else if (d >= 'a' && d <= 'd') {  // rxvt's Ctrl+arrows
       out.push_back(KeyPair{0, kRxvtArrows[d - 'a'].ctrl});
     } else if (std::optional<ExtendedKey> key = LetterKey(d)) {
       out.push_back(Extended(*key, 0));
@@ -313,7 +319,7 @@ TerminalDecoder::Step TerminalDecoder::DecodeEscape(std::string_view text, bool 
     const bool mouseReport =
         text.size() >= 4 && text[2] == '[' && (text[3] == '<' || text[3] == 'M');
     const bool altKey = text.size() >= 3 && (text[2] == '[' || text[2] == 'O') && !mouseReport;
-    if (!altKey) out.push_back(CharacterKey(kEsc));
+    if (!altKey) out.push_back(ControlKey(kEsc));
     return Step::kDone;
   }
   if (StartsString(c, text.size())) return DropString(text, used);
@@ -330,7 +336,7 @@ TerminalDecoder::Step TerminalDecoder::DecodeEscape(std::string_view text, bool 
     out.push_back(KeyPair{0, kScanEnter});
   } else if (c < 0x20 || c >= 0x80) {
     used = 1;  // Esc, then the key that follows decodes by itself
-    if (c < 0x20) out.push_back(CharacterKey(kEsc));
+    if (c < 0x20) out.push_back(ControlKey(kEsc));
   }
   return Step::kDone;  // Alt with other punctuation is no key of the system: dropped
 }

@@ -33,8 +33,8 @@ KeyPair CharacterKey(uint8_t c) {
     case 0x00:
       return {0x00, 0x03};  // Ctrl+Space, Ctrl+2
     case 0x08:
-    case 0x7F:
-      return {0x08, kScanBackspace};  // Backspace, either way a terminal sends it
+    case 0x7F:  // Ctrl+Backspace
+      return {c, kScanBackspace};
     case 0x09:
       return {0x09, kScanTab};
     case 0x0D:

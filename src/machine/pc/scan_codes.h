@@ -43,7 +43,8 @@ uint8_t LetterScan(uint8_t letter);
 
 // The pair the keyboard BIOS gives for an ASCII character typed (00h to 7Fh): a printable
 // character with its key's scan code, a control character as the PC gives Enter, Tab,
-// Backspace (also for 7Fh) and the Ctrl keys. A character above 7Fh comes with scan code 0.
+// Backspace, Esc and the Ctrl keys (7Fh is Ctrl+Backspace). A character above 7Fh comes with
+// scan code 0. The character is always `c`.
 KeyPair CharacterKey(uint8_t c);
 
 }  // namespace drk

@@ -104,7 +104,8 @@ TEST(ScanCodes, CharactersComeWithTheirKeysScanCodes) {
       {'A', {'A', 0x1E}},
       {'1', {'1', 0x02}},
       {'\r', {0x0D, kScanEnter}},
-      {0x7F, {0x08, kScanBackspace}},
+      {0x08, {0x08, kScanBackspace}},
+      {0x7F, {0x7F, kScanBackspace}},
       {0x09, {0x09, kScanTab}},
       {0x1B, {0x1B, kScanEsc}},
       {0x03, {0x03, kScanC}},  // Ctrl+C
