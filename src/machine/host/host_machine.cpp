@@ -52,6 +52,16 @@ class HostMouse : public PointerMouseDriver {
   HostInput& input_;
 };
 
+// What the host tells beyond the PC: how the copy of standard input ended.
+class HostInputNotices : public HostNotices {
+ public:
+  explicit HostInputNotices(const StandardInputCopy& copy) : copy_(copy) {}
+  uint16_t InputFailure() override { return copy_.failure(); }
+
+ private:
+  const StandardInputCopy& copy_;
+};
+
 }  // namespace
 
 // The devices on the terminal. A frame is video memory's page 0 with the cursor, and the
@@ -59,7 +69,7 @@ class HostMouse : public PointerMouseDriver {
 // that, drawing it anywhere would be a guess).
 struct HostMachine::Devices final : FrameSource {
   Devices(StandardInputCopy& copy, const TerminalEnvironment& environment)
-      : screen(environment, *this, copy), input(screen, copy) {}
+      : screen(environment, *this, copy), input(screen, copy), notices(copy) {}
 
   void ComposeFrame(ScreenFrame& frame) override {
     frame = FrameFromVideo(video.ScreenPage(), video.ReadCursor(0));
@@ -75,11 +85,13 @@ struct HostMachine::Devices final : FrameSource {
   HostVideo video{screen};
   HostKeyboard keyboard{input};
   HostMouse mouse{screen, input};
+  HostInputNotices notices;
 };
 
-HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment)
+HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment,
+                         std::string temporaryDirectory)
     : dos_(std::move(commandTail)),
-      input_(std::make_unique<StandardInputCopy>()),
+      input_(std::make_unique<StandardInputCopy>(std::move(temporaryDirectory))),
       devices_(std::make_unique<Devices>(*input_, environment)) {
   dos_.KeepStandardInput(input_.get());
 }
@@ -93,6 +105,9 @@ KeyboardBios& HostMachine::keyboard() {
 }
 MouseDriver& HostMachine::mouse() {
   return devices_->mouse;
+}
+HostNotices& HostMachine::notices() {
+  return devices_->notices;
 }
 
 }  // namespace drk

@@ -17,14 +17,17 @@ class StandardInputCopy;
 class HostMachine : public Machine {
  public:
   // `environment` describes the user's terminal; it is only looked at once the viewer needs
-  // the terminal.
-  HostMachine(std::string commandTail, const TerminalEnvironment& environment);
+  // the terminal. `temporaryDirectory` (TMPDIR; empty for /tmp) holds the copy of what standard
+  // input sends.
+  HostMachine(std::string commandTail, const TerminalEnvironment& environment,
+              std::string temporaryDirectory);
   ~HostMachine() override;
 
   Dos& dos() override { return readAhead_; }
   VideoBios& video() override;
   KeyboardBios& keyboard() override;
   MouseDriver& mouse() override;
+  HostNotices& notices() override;
 
  private:
   PosixDos dos_;

@@ -115,6 +115,13 @@ class ScriptedMouse : public PointerMouseDriver {
   ScriptedMachine& owner_;
 };
 
+// The host's notices as the test sets them.
+class ScriptedNotices : public HostNotices {
+ public:
+  uint16_t InputFailure() override { return inputFailure; }
+  uint16_t inputFailure = 0;
+};
+
 class ScriptedMachine : public Machine {
  public:
   // `commandTail` is what DOS passes after the program name.
@@ -124,11 +131,13 @@ class ScriptedMachine : public Machine {
   VideoBios& video() override { return video_; }
   KeyboardBios& keyboard() override { return keyboard_; }
   MouseDriver& mouse() override { return mouse_; }
+  HostNotices& notices() override { return notices_; }
 
   ScriptedDos& scriptedDos() { return dos_; }
   ScriptedVideo& screen() { return video_; }
   ScriptedKeyboard& keys() { return keyboard_; }
   ScriptedMouse& pointer() { return mouse_; }
+  ScriptedNotices& hostNotices() { return notices_; }
 
   // Keys already in the BIOS buffer (typed ahead).
   void TypeAhead(int keyCode);
@@ -157,6 +166,7 @@ class ScriptedMachine : public Machine {
   ScriptedVideo video_;
   ScriptedKeyboard keyboard_;
   ScriptedMouse mouse_;
+  ScriptedNotices notices_;
   std::deque<InputStep> steps_;
   TurnClock turns_;
   int64_t nowMs_ = 0;
