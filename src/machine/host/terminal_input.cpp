@@ -27,8 +27,12 @@ bool HostInput::Pump(int timeoutMs) {
   bytes.clear();
   if (tty.Read(timeoutMs, bytes, input_.source())) input_.TakeIn();
   tty.ActOnSignals();
+  // A look that found input takes in all there is, in as many reads as the terminal needs.
   if (timeoutMs == 0) {
-    while (!bytes.empty() && bytes.size() % 4096 == 0) tty.Read(0, bytes);
+    for (size_t had = 0; bytes.size() > had;) {
+      had = bytes.size();
+      tty.Read(0, bytes);
+    }
   }
   std::vector<InputEvent>& events = events_;
   events.clear();
