@@ -73,6 +73,22 @@ uint64_t CountLineFeeds(const uint8_t* p, size_t n) {
 #endif
 }
 
+// The LFs of a stretch of the file, counted a run at a time, and the line start after the last.
+struct LineFeedTally {
+  uint64_t lines;
+  uint64_t lastStart;
+
+  // Counts the LFs of the `length` bytes at `run`, whose first byte is at file position `at`.
+  void Add(const uint8_t* run, uint32_t length, uint64_t at) {
+    if (length == 0) return;
+    const uint64_t found = CountLineFeeds(run, length);
+    if (found == 0) return;
+    lines += found;
+    const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', length));
+    lastStart = at + static_cast<uint64_t>(lf - run) + 1;
+  }
+};
+
 }  // namespace
 
 void ViewCursor::SetCursor(uint32_t offset) {
@@ -259,20 +275,9 @@ void ViewCursor::PlaceEnd(uint64_t end) {
 
 void ViewCursor::LineDownToEnd() {
   if (s_.LineNo < 0) return;
-  uint64_t lastStart = FilePosition();
-  uint64_t lines = 0;
-  // Counts the LFs of buffer bytes [from, to), whose first byte is at file position `at`.
-  auto scan = [&](uint32_t from, uint32_t to, uint64_t at) {
-    if (from >= to) return;
-    const uint8_t* run = buf_.data() + from;
-    const uint64_t found = CountLineFeeds(run, to - from);
-    if (found == 0) return;
-    lines += found;
-    const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', to - from));
-    lastStart = at + static_cast<uint64_t>(lf - run) + 1;
-  };
+  LineFeedTally tally{0, FilePosition()};
   const uint32_t limit = Limit();
-  scan(cursor_, limit, FilePosition());
+  if (cursor_ < limit) tally.Add(buf_.data() + cursor_, limit - cursor_, FilePosition());
   cursor_ = limit;
   uint64_t end = FilePosition();
   if (cursor_ < s_.DataEnd) {
@@ -282,15 +287,15 @@ void ViewCursor::LineDownToEnd() {
     while (got == kSize) {
       ReadAt(end, 0, kSize);
       got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
-      scan(0, got, end);
+      tally.Add(buf_.data(), got, end);
       end += got;
     }
     PlaceEnd(end);
     cursor_ = s_.DataEnd;
   }
-  AddLines(lines);
-  const bool endsWithLineFeed = end == lastStart;
-  cursor_ = Relocate(lastStart);
+  AddLines(tally.lines);
+  const bool endsWithLineFeed = end == tally.lastStart;
+  cursor_ = Relocate(tally.lastStart);
   if (endsWithLineFeed) LineUp();
   MarkEnd();
 }
@@ -303,18 +308,8 @@ void ViewCursor::LineDownTo(uint64_t target) {
   // data comes first.
   const uint32_t limit = Limit();
   if (FilePositionOf(limit) <= target && limit < s_.DataEnd) {
-    uint64_t lastStart = FilePosition();
-    uint64_t lines = 0;
-    auto count = [&](uint32_t from, uint32_t to) {
-      if (from >= to) return;
-      const uint8_t* run = buf_.data() + from;
-      const uint64_t found = CountLineFeeds(run, to - from);
-      if (found == 0) return;
-      lines += found;
-      const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', to - from));
-      lastStart = FilePositionOf(static_cast<uint32_t>(lf - buf_.data()) + 1);
-    };
-    count(cursor_, limit);
+    LineFeedTally tally{0, FilePosition()};
+    if (cursor_ < limit) tally.Add(buf_.data() + cursor_, limit - cursor_, FilePosition());
     uint64_t end = FilePositionOf(limit);
     for (;;) {
       ReadAt(end, 0, kSize);
@@ -325,11 +320,11 @@ void ViewCursor::LineDownTo(uint64_t target) {
         break;
       }
       if (end + got > target) break;
-      count(0, got);
+      tally.Add(buf_.data(), got, end);
       end += got;
     }
-    AddLines(lines);
-    cursor_ = Relocate(lastStart);
+    AddLines(tally.lines);
+    cursor_ = Relocate(tally.lastStart);
   }
   // The rest, within the buffer, line by line.
   while (FilePosition() < target && s_.LineNo >= 0) {
