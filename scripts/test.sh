@@ -21,9 +21,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts step NAME, the shell function step_NAME, in the background.
+# Starts step NAME, the shell function step_NAME, in the background. A background command of a
+# script ignores Ctrl+C; a step takes it back, so that Ctrl+C stops every step at once.
 begin() {
-  "step_$1" >"$logs/$1.log" 2>&1 &
+  (
+    trap - INT QUIT
+    "step_$1"
+  ) >"$logs/$1.log" 2>&1 &
   eval "pid_$1=\$!"
 }
 
