@@ -201,8 +201,8 @@ void ViewCursor::LineDownToEnd() {
   if (s_.LineNo < 0) return;
   LineMarks passed;
   passed.LastLineStart = FilePosition();
-  const uint32_t limit = std::max(Limit(), cursor_);
-  passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
+  const uint32_t limit = Limit();
+  if (cursor_ < limit) passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
   cursor_ = limit;
   uint64_t end = FilePosition();
   if (cursor_ < s_.DataEnd) {
@@ -236,7 +236,7 @@ void ViewCursor::LineDownTo(uint64_t target, const LineMarks& known) {
   if (FilePositionOf(limit) <= target && limit < s_.DataEnd) {
     LineMarks passed;
     passed.LastLineStart = FilePosition();
-    passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
+    if (cursor_ < limit) passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
     uint64_t end = FilePositionOf(limit);
     for (;;) {
       ReadAt(end, 0, kSize);
