@@ -109,10 +109,12 @@ bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fil
   // last match, and once more from the start when nothing follows it.
   int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
   search.SearchSpec = search.SearchPattern;
-  int64_t found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize);
+  int64_t found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
+                             search.LinesPassed);
   if (found == 0 && start > 1) {
     start = 1;
-    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize);
+    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
+                       search.LinesPassed);
   }
   search.FoundOffset = search.LastFoundOffset = found;
 
