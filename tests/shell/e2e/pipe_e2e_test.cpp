@@ -192,6 +192,8 @@ TEST_F(PipeE2e, AFileOnStandardInputIsReadWhereItIs) {
   PtySession session(env_, {DRK_PROGRAM}, file);
   close(file);
   ASSERT_TRUE(session.WaitForRow(3, "║line 0000001 ")) << session.Row(3);
+  // The frame comes top to bottom: the file line may still be on its way.
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << FileLine(session);
   EXPECT_TRUE(FileLine(session).starts_with("(STDIN)                              100000 "))
       << FileLine(session);
   EXPECT_TRUE(OpenFilesIn(session.pid(), tmp_).empty());
