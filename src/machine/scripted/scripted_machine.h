@@ -1,7 +1,8 @@
 // The scripted machine: the layer's side for tests.
 //
-// Video memory and the BIOS data area are plain arrays the test reads and writes; every adapter
-// kind can be configured; keys and mouse reports are queued by the test; DOS works on real files
+// It runs the product's PC (machine/pc): its video BIOS on video memory the test reads and
+// writes, with every adapter kind and mode the test sets, its mouse driver and its keyboard
+// buffer; keys and mouse reports are queued by the test; DOS works on real files
 // (usually in a temporary directory) with faults the test can inject. Input is paced by the same
 // turn rule as on the host (machine/turn_clock.h), on a virtual clock: each wait at a turn's
 // start hands out the next queued step. A program that polls for input nobody queued gets a
