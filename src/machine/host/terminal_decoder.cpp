@@ -18,12 +18,10 @@ KeyPair ControlKey(uint8_t c) {
   return CharacterKey(c == 0x7F ? 0x08 : c);
 }
 
-// The pair of a typed non-ASCII character. xterm's eight-bit meta form of the two Alt keys the
-// system uses (Alt+C sends U+00E3, Alt+R U+00F2) counts as those keys; every other accented
-// letter stays a character, so that it can be typed into the search.
+// The pair of a typed non-ASCII character. Every code point is a character, so that every
+// letter can be typed into the search: Alt comes only from the Esc prefix, never from xterm's
+// eight-bit meta form (which would make U+00E3 Alt+C and U+00F2 Alt+R).
 std::optional<KeyPair> CodePointKey(char32_t cp) {
-  if (cp == 0xE3) return KeyPair{0, kScanC};
-  if (cp == 0xF2) return KeyPair{0, kScanR};
   if (std::optional<uint8_t> code = Cp437FromUnicode(cp)) return KeyPair{*code, 0};
   return std::nullopt;
 }

@@ -108,13 +108,12 @@ TEST(TerminalDecoder, SequencesGiveBiosPairsAndMouseEvents) {
        "00:2E"},
       {"alt+r ESC r", "\x1Br", "00:13"},
       {"alt+R ESC R", "\x1BR", "00:13"},
-      {"alt+c eight-bit UTF-8", "\xC3\xA3", "00:2E"},
-      {"alt+r eight-bit UTF-8", "\xC3\xB2", "00:13"},
-      {"alt+c eight-bit raw byte", "\xE3", "00:2E"},
-      {"alt+r eight-bit raw byte then a",
+      // U+00F2 is xterm's eight-bit meta form of Alt+R, and a letter: the letter wins.
+      {"o grave in UTF-8 is a character", "\xC3\xB2", "95:00"},
+      {"o grave as a raw byte then a",
        "\xF2"
        "a",
-       "00:13 61:1E"},
+       "95:00 61:1E"},
       {"alt+1",
        "\x1B"
        "1",
@@ -176,7 +175,7 @@ TEST(TerminalDecoder, SequencesGiveBiosPairsAndMouseEvents) {
 
 TEST(TerminalDecoder, NonUtf8TerminalSendsLatin1) {
   EXPECT_EQ(Decode("\xFC", false), "81:00");            // u umlaut
-  EXPECT_EQ(Decode("\xE3\xF2", false), "00:2E 00:13");  // xterm's eight-bit Alt+C, Alt+R
+  EXPECT_EQ(Decode("\xF2", false), "95:00");  // o grave, never xterm's eight-bit Alt+R
 }
 
 TEST(TerminalDecoder, LoneEscWaitsFiftyMillisecondsAfterTheLastByte) {
