@@ -158,7 +158,7 @@ class Parameters {
 
 void AppendWheel(bool up, std::vector<InputEvent>& out) {
   // Each wheel step scrolls three lines, as users of today's mice expect.
-  for (int i = 0; i < 3; ++i) out.push_back(KeyPair{0, up ? kScanUp : kScanDown});
+  for (int i = 0; i < 3; ++i) out.push_back(KeyPair{0, up ? kScanWheelUp : kScanWheelDown});
 }
 
 // `code` is the terminal's button code (SGR or X10 minus 32); `released` an SGR 'm' report.
