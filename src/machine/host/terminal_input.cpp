@@ -64,13 +64,12 @@ bool HostInput::TakeKey(const KeyPair& key) {
   return true;
 }
 
-// A report points at a terminal cell; the screen's cell may lie a row further down. While
-// the notice shows, nothing is pressed.
+// A report points at a terminal cell, which the tracker maps to the screen's cell. While the
+// notice shows, nothing is pressed.
 bool HostInput::TakeMouse(MouseEvent event) {
   const TerminalSize size = screen_.size();
-  event.row = static_cast<uint16_t>(ScreenRowOf(event.row, size));
   if (!ShowsScreen(size)) event = {MouseEvent::Kind::kRelease, 0, event.col, event.row};
-  mouse_.Apply(event);
+  mouse_.Apply(event, size);
   return event.kind != MouseEvent::Kind::kMotion;
 }
 

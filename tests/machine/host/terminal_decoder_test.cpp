@@ -174,7 +174,7 @@ TEST(TerminalDecoder, SequencesGiveBiosPairsAndMouseEvents) {
 }
 
 TEST(TerminalDecoder, NonUtf8TerminalSendsLatin1) {
-  EXPECT_EQ(Decode("\xFC", false), "81:00");            // u umlaut
+  EXPECT_EQ(Decode("\xFC", false), "81:00");  // u umlaut
   EXPECT_EQ(Decode("\xF2", false), "95:00");  // o grave, never xterm's eight-bit Alt+R
 }
 
