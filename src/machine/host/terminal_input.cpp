@@ -25,11 +25,12 @@ bool HostInput::Pump(int timeoutMs) {
   }
   std::string& bytes = inputBytes_;
   bytes.clear();
-  if (tty.Read(timeoutMs, bytes, input_.source())) input_.TakeIn();
+  if (tty.Read(timeoutMs, bytes, input_.source(), RoomToRead(bytes))) input_.TakeIn();
   tty.ActOnSignals();
-  // A look that found input takes in all there is, in as many reads as the terminal needs.
+  // A look that found input takes in all there is, in as many reads as the terminal needs and
+  // the queue of waiting keys has room for.
   if (timeoutMs == 0) {
-    for (size_t had = 0; bytes.size() > had;) {
+    for (size_t had = 0; bytes.size() > had && RoomToRead(bytes);) {
       had = bytes.size();
       tty.Read(0, bytes);
     }
@@ -52,16 +53,28 @@ bool HostInput::Pump(int timeoutMs) {
   return news;
 }
 
+// Whether one more read of the terminal, decoded with `bytes` already read and what the
+// decoder holds, fits into the queue of waiting keys: a byte gives at most one key, and the
+// decoder holds back at most one read's worth. Past that the input stays in the terminal's own
+// queue until keys are taken.
+bool HostInput::RoomToRead(const std::string& bytes) const {
+  return waiting_.size() + bytes.size() + 2 * TerminalTty::kReadChunk <= kMostWaitingKeys;
+}
+
 // While the notice of a too small terminal shows, a key would act on a screen nobody can
-// see: it is dropped, except Esc, which ends the run. A key beyond the full buffer is lost,
-// as on a PC, but still counts as news.
+// see: it is dropped, except Esc, which ends the run. A key that finds the buffer full waits
+// behind it, in order, and moves in as keys are taken.
 bool HostInput::TakeKey(const KeyPair& key) {
   if (!ShowsScreen(screen_.size())) {
     if (key.character == 0x1B) throw RunEndedAtTerminal();
     return false;
   }
-  keys_.Put(key);
+  if (!waiting_.empty() || !keys_.Put(key)) waiting_.push_back(key);
   return true;
+}
+
+void HostInput::MoveWaitingKeys() {
+  while (!waiting_.empty() && keys_.Put(waiting_.front())) waiting_.pop_front();
 }
 
 // A report points at a terminal cell, which the tracker maps to the screen's cell. While the
@@ -87,7 +100,9 @@ bool HostInput::KeyWaiting() {
 KeyPair HostInput::ReadKey() {
   screen_.Start();
   while (keys_.empty()) Pump(-1);
-  return keys_.Take();
+  const KeyPair key = keys_.Take();
+  MoveWaitingKeys();
+  return key;
 }
 
 MouseReport HostInput::MouseState() {

@@ -262,13 +262,14 @@ void TerminalTty::WriteBytes(std::string_view bytes, bool restoring) {
   }
 }
 
-bool TerminalTty::Read(int timeoutMs, std::string& out, int other) {
+bool TerminalTty::Read(int timeoutMs, std::string& out, int other, bool takeInput) {
   // The loop's signals are blocked from the look at their flags until the wait, which lets
   // them in: one that comes in between still ends the wait.
   const sigset_t loopSignals = LoopSignals();
   sigset_t open;
   pthread_sigmask(SIG_BLOCK, &loopSignals, &open);
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {other, POLLIN, 0}};
+  // poll(2) passes over a negative descriptor.
+  pollfd fds[2] = {{takeInput ? STDIN_FILENO : -1, POLLIN, 0}, {other, POLLIN, 0}};
   pollfd& in = fds[0];
   int ready = 0;
   if (!LoopSignalRecorded()) {
@@ -279,7 +280,7 @@ bool TerminalTty::Read(int timeoutMs, std::string& out, int other) {
   if (ready <= 0) return false;  // time up, or a signal
   const bool otherReady = other >= 0 && fds[1].revents != 0;
   if (in.revents == 0) return otherReady;
-  char buffer[4096];
+  char buffer[kReadChunk];
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
     out.append(buffer, static_cast<size_t>(n));

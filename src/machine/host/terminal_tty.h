@@ -42,11 +42,15 @@ class TerminalTty {
   // Writes all of `bytes` in as few system calls as the terminal allows (usually one); stops
   // early when a termination signal has come.
   void Write(std::string_view bytes);
+  // The most one read appends.
+  static constexpr size_t kReadChunk = 4096;
   // Waits up to `timeoutMs` (negative: without limit) for input and appends what arrived.
   // Returns early, with nothing, when a signal arrives or one is recorded and not yet acted on.
   // A hung-up terminal counts as SIGHUP. A descriptor `other` (not -1) is waited for too: true
-  // when it is ready to be read (or at its end); it is not read here.
-  bool Read(int timeoutMs, std::string& out, int other = -1);
+  // when it is ready to be read (or at its end); it is not read here. With `takeInput` false
+  // the terminal's input is left where it is, in the terminal's own queue, and only `other`,
+  // signals and the time end the wait.
+  bool Read(int timeoutMs, std::string& out, int other = -1, bool takeInput = true);
   TerminalSize Size() const;
 
   // A termination signal recorded since the last look: restores the terminal and ends the
