@@ -18,14 +18,15 @@ bool HostInput::Pump(int timeoutMs) {
   TerminalTty& tty = screen_.tty();
   const bool waits = timeoutMs != 0;
   if (waits) screen_.Present();
+  std::string& bytes = inputBytes_;
+  bytes.clear();
+  const bool reads = RoomToRead(bytes);
   const int64_t now = TerminalTty::NowMs();
-  if (std::optional<int64_t> deadline = decoder_.Deadline()) {
+  if (std::optional<int64_t> deadline = decoder_.Deadline(); deadline && reads) {
     const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
     timeoutMs = timeoutMs < 0 ? untilEsc : std::min(timeoutMs, untilEsc);
   }
-  std::string& bytes = inputBytes_;
-  bytes.clear();
-  if (tty.Read(timeoutMs, bytes, input_.source(), RoomToRead(bytes))) input_.TakeIn();
+  if (tty.Read(timeoutMs, bytes, input_.source(), reads)) input_.TakeIn();
   tty.ActOnSignals();
   // A look that found input takes in all there is, in as many reads as the terminal needs and
   // the queue of waiting keys has room for.
@@ -39,7 +40,9 @@ bool HostInput::Pump(int timeoutMs) {
   events.clear();
   const int64_t after = TerminalTty::NowMs();
   decoder_.Feed(bytes, after, events);
-  decoder_.Tick(after, events);
+  // A lone Esc or an unfinished sequence settles only once the terminal had nothing more: while
+  // input waits unread there for room, the rest of the sequence may be in it.
+  if (RoomToRead(bytes)) decoder_.Tick(after, events);
   bool news = false;
   for (const InputEvent& event : events) {
     if (const KeyPair* key = std::get_if<KeyPair>(&event)) {
