@@ -59,6 +59,9 @@ class HostTerminal {
 
   ~HostTerminal() { tty_.Stop(); }
 
+  // A termination signal ends the run here with the terminal restored; a stop suspends it.
+  void ActOnSignals() { tty_.ActOnSignals(); }
+
   void Start() {
     if (tty_.started()) {
       tty_.ActOnSignals();
@@ -394,10 +397,12 @@ struct HostMachine::Devices {
 };
 
 HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment)
-    : dos_(std::move(commandTail)),
+    : dos_(std::move(commandTail), 1, TerminalCapsFor(environment).utf8),
       input_(std::make_unique<StandardInputCopy>()),
       devices_(std::make_unique<Devices>(*input_, environment)) {
   dos_.KeepStandardInput(input_.get());
+  // A file operation that waits for a stalled file gives way to the signals as the loop does.
+  dos_.WhenInterrupted([this] { devices_->terminal.ActOnSignals(); });
 }
 HostMachine::~HostMachine() = default;
 
