@@ -232,6 +232,7 @@ bool TerminalTty::Start(std::string_view enter, std::string_view restore) {
   // TCSANOW, not TCSAFLUSH: keys typed before start-up stay in the input queue.
   SetModes(raw_);
   started_ = true;
+  entered_ = true;
   enter_ = enter;
   Write(enter);
   return true;
@@ -253,9 +254,22 @@ void TerminalTty::Stop() {
   gRestoreFd = -1;
 }
 
+// Once: a terminal given back at a stop stays the shell's (a job killed while it is stopped, or
+// while it waits for a file after it was continued, leaves the shell's screen alone) until the
+// terminal is entered again.
 void TerminalTty::Restore() {
+  if (!entered_) return;
+  entered_ = false;
+  gActive = 0;
+  // A background process that writes to its terminal or changes its modes is sent SIGTTOU;
+  // blocked, it lets the restore through.
+  sigset_t ttou, mask;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &mask);
   WriteRestoreSequence();
   SetModes(saved_);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 // Output to the terminal, waiting while it takes no more. A termination signal ends the
@@ -315,15 +329,18 @@ TerminalSize TerminalTty::Size() const {
 
 void TerminalTty::ActOnSignals() {
   if (!started_) return;
-  if (const int signal = gTermination) {
+  auto end = [this] {
+    const int signal = gTermination;
+    if (signal == 0) return;
     Stop();
     std::signal(signal, SIG_DFL);
     raise(signal);
-    return;
-  }
+  };
+  end();
   if (const int signal = gStop) {
     gStop = 0;
     Suspend(signal);
+    end();  // the shell's kill of a stopped job sends its signal with the continue
   }
 }
 
@@ -331,14 +348,7 @@ void TerminalTty::ActOnSignals() {
 // it goes on, or when the stop did not happen, raw mode and the screen come back as after any
 // stop.
 void TerminalTty::Suspend(int signal) {
-  // A background process that writes to its terminal or changes its modes is sent SIGTTOU;
-  // blocked, it lets the restore through.
-  sigset_t ttou, mask;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &ttou, &mask);
   Restore();
-  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   StopBy(signal);
   gContinued = 1;
 }
@@ -359,6 +369,8 @@ bool TerminalTty::TakeContinue() {
   }
   if (gTermination) return true;  // the next look restores and ends
   SetModes(raw_);
+  entered_ = true;
+  gActive = 1;
   Write(enter_);
   return true;
 }

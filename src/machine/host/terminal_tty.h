@@ -62,6 +62,7 @@ class TerminalTty {
   void Suspend(int signal);
 
   bool started_ = false;
+  bool entered_ = false;  // raw mode and the screen are ours, not given back at a stop
   termios saved_{};
   termios raw_{};
   std::string enter_;
