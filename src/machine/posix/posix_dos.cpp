@@ -332,10 +332,13 @@ int PosixDos::HostFd(uint16_t handle) const {
 // being opened for writing. Directories are refused as DOS refuses them; devices, FIFOs and
 // sockets are refused with "access denied" too, because reading one would never end.
 //
-// A name that an open handle was opened by reaches the file that handle reads, even when the
-// name has since been given to another file (renamed away, and a new one made): DOS lets no
-// program rename or replace a file that another holds open, so a second open of the name always
-// meant the same file.
+// An open with a sharing mode (deny-write and the like) shares the file that a handle opened
+// by the same name holds: it reaches the very file that handle reads, even when the name has
+// since been given to another file (renamed away, a new one made), as DOS, which lets nobody
+// replace a file while it is open, never saw otherwise. So a second reader that shares the file
+// (the search) reads what the first one (the window) shows. An open in compatibility mode
+// (access 00h) takes the name as it now stands: that is how the holder itself reaches the file
+// that replaced its own.
 DosReply PosixDos::Open(const char* path, uint8_t access) {
   const uint8_t mode = access & 0x07;
   if (mode > 2) return Refuse(kDosInvalidAccessCode, kDosInvalidAccessCode);
@@ -346,7 +349,9 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
     return Refuse(kDosTooManyOpenFiles, kDosTooManyOpenFiles);
   }
   struct stat st;
-  if (const int same = ReopenOpenFile(host); same >= 0) {
+  constexpr uint8_t kSharingModeBits = 0x70;
+  const int same = (access & kSharingModeBits) != 0 ? ReopenOpenFile(host) : -1;
+  if (same >= 0) {
     if (mode != 0 && ::fstat(same, &st) == 0 &&
         (DosAttributes(st, LastComponent(host)) & kAttrReadOnly) != 0) {
       ::close(same);
