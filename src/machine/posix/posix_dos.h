@@ -50,8 +50,6 @@ class KeptFile {
   // `ownPosition` tells whether its file position is its own or shared with every other
   // descriptor this gave.
   virtual int OpenForReading(bool& ownPosition) = 0;
-  // The code of the failure that stopped the keeping short (Dos::StandardInputFailure), or 0.
-  virtual uint16_t Failure() const = 0;
 
  protected:
   ~KeptFile() = default;
@@ -80,7 +78,6 @@ class PosixDos : public Dos {
   DosReply FindFirst(const char* path, uint16_t attributeMask) override;
   uint16_t ExtendedError() override;
   DosReply DeviceInformation(uint16_t handle) override;
-  uint16_t StandardInputFailure() override;
 
   // What the host does when a signal interrupts a file operation that was waiting (a stalled
   // network or FUSE file): `act` acts on the signals recorded, as the terminal's loop does, so
