@@ -67,18 +67,20 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   record_.FileHandle = *open_;
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
-  TellLineEnds(buffer);
+  TellTextForm(buffer);
   Draw(view);
   return true;
 }
 
-// The line ends are told by the first buffer of the file. A file that grows (standard input
-// kept as it arrives) may hold few bytes, or none, at its open: until its first buffer is full
-// they are told again whenever it is read afresh, so that lines which come later show as they
-// would from a file that held them at the open.
-void BrowseEngine::TellLineEnds(const ViewBuffer& buffer) {
+// The line ends and the encoding are told by the first buffer of the file. A file that grows
+// (standard input kept as it arrives) may hold few bytes, or none, at its open: until its first
+// buffer is full they are told again whenever it is read afresh, so that lines which come later
+// show as they would from a file that held them at the open.
+void BrowseEngine::TellTextForm(const ViewBuffer& buffer) {
   const size_t loaded = std::min<size_t>(record_.DataEnd, buffer.size());
-  lineEnds_ = LineEndsOf(std::span<const uint8_t>(buffer.data(), loaded));
+  const std::span<const uint8_t> first(buffer.data(), loaded);
+  form_.lineEnds = LineEndsOf(first);
+  form_.encoding = TextEncodingOf(first, loaded == buffer.size());
 }
 
 void BrowseEngine::Close() {
@@ -121,7 +123,7 @@ void BrowseEngine::TakeInGrowth(ViewCursor& view) {
   if (end.carry || end.position <= view.FilePositionOf(s.DataEnd)) return;
   if (s.UpperHalfPos == 0) {
     view.ReadChunk(0, kViewBufferSize);
-    TellLineEnds(view.buffer());
+    TellTextForm(view.buffer());
   } else {
     view.ReadChunk(kViewHalfSize, kViewHalfSize);
   }

@@ -30,18 +30,22 @@ class BrowseEngine {
   void BrowseFile(std::string_view fileName, int16_t& key, uint16_t& action, BrowseState& state,
                   ViewBuffer& buffer);
 
+  // How the open file's bytes are read as characters, as its first buffer told; the search
+  // and the match on screen read them the same way.
+  TextEncoding encoding() const { return form_.encoding; }
+
  private:
   bool Open(std::string_view fileName, ViewBuffer& buffer);
   void Close();
   void KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer);
-  void TellLineEnds(const ViewBuffer& buffer);
+  void TellTextForm(const ViewBuffer& buffer);
   void TakeInGrowth(ViewCursor& view);
   void Motion(int16_t key, ViewCursor& view);
   void GoToTarget(ViewBuffer& buffer);
   ViewCursor Cursor(ViewBuffer& buffer) {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
-  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_, lineEnds_); }
+  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_, rowPlane_, form_); }
 
   Machine& machine_;
   Screen& screen_;
@@ -49,10 +53,11 @@ class BrowseEngine {
   DosFiles& files_;
   BrowseState record_;  // the private copy, written back on every return
   RowBuffer rowBuffer_{};
+  RowPlane rowPlane_{};
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
-  LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file (TellLineEnds)
+  TextForm form_;  // the line ends and the encoding, told by the file's first buffer (TellTextForm)
 };
 
 }  // namespace drk

@@ -1,5 +1,7 @@
 #include "screen/video.h"
 
+#include <algorithm>
+
 namespace drk {
 namespace {
 
@@ -143,6 +145,14 @@ void Screen::VideoCopyWords(VideoAddress& at, std::span<const uint16_t> words) {
 
 void Screen::VideoFillWords(VideoAddress& at, uint16_t word, int count) {
   for (int i = 0; i < count; ++i) VideoWriteWord(at, word);
+}
+
+std::span<PlaneCell> Screen::PlaneCellsAt(const VideoAddress& at, int count) {
+  const std::span<PlaneCell> plane = bios_.CharacterPlane(at.segment);
+  const int64_t first = at.offset / 2;
+  if (at.offset < 0 || count <= 0 || first >= static_cast<int64_t>(plane.size())) return {};
+  const auto start = static_cast<size_t>(first);
+  return plane.subspan(start, std::min(plane.size() - start, static_cast<size_t>(count)));
 }
 
 void Screen::PrintAt(std::string_view text, int row, int col, int attr) {

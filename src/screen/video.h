@@ -60,6 +60,11 @@ class Screen {
   void VideoCopyWords(VideoAddress& at, std::span<const uint16_t> words);
   void VideoFillWords(VideoAddress& at, uint16_t word, int count);
 
+  // The character plane's entries beside `count` cells from the one whose first byte is at
+  // `at`, cut where the plane ends; empty where the machine keeps no plane. The plane is not
+  // video memory: no retrace is waited for.
+  std::span<PlaneCell> PlaneCellsAt(const VideoAddress& at, int count);
+
   VideoBios& bios() { return bios_; }
 
  private:

@@ -71,6 +71,7 @@ class ScriptedVideo : public VideoBios {
   uint8_t BiosDataByte(uint16_t offset) override;
   uint16_t BiosDataWord(uint16_t offset) override;
   std::span<uint8_t> VideoMemory(uint16_t segment) override;
+  std::span<PlaneCell> CharacterPlane(uint16_t segment) override;
   uint8_t ReadPort(uint16_t port) override;
   void DisableInterrupts() override;
   void EnableInterrupts() override;
@@ -86,10 +87,11 @@ class ScriptedVideo : public VideoBios {
   std::array<uint8_t, 2 * 8> cursorPositions{};  // row, col per page
 
   // --- what the test reads
-  std::array<uint8_t, kVideoRegionSize> memory{};  // from B000:0000
-  int portReads = 0;                               // readings of the two status ports
-  int biosDetectionCalls = 0;                      // calls of 12h and 1A00h
-  int retraceWaits = 0;                            // accesses made with interrupts disabled
+  std::array<uint8_t, kVideoRegionSize> memory{};                      // from B000:0000
+  std::vector<PlaneCell> plane = std::vector<PlaneCell>(kPlaneCells);  // beside `memory`
+  int portReads = 0;           // readings of the two status ports
+  int biosDetectionCalls = 0;  // calls of 12h and 1A00h
+  int retraceWaits = 0;        // accesses made with interrupts disabled
   bool interruptsEnabled = true;
 
   // Page 0 of the screen segment (B000h on the monochrome controller, B800h otherwise): the
@@ -100,6 +102,10 @@ class ScriptedVideo : public VideoBios {
   std::string Text(int row, int col, int count) const;
   // A whole row as UTF-8 glyphs, for comparing with a picture.
   std::string RowGlyphs(int row) const;
+  // The characters `count` cells from (row, col) on show, as UTF-8: a cell that holds the
+  // stand-in shows its plane entry (a wide character once for its two cells, its right cell
+  // nothing), every other cell its byte's glyph.
+  std::string Characters(int row, int col, int count) const;
   // Fills every cell of page 0 with a character and an attribute.
   void Fill(uint8_t character, uint8_t attr);
   size_t CellOffset(int row, int col) const;
