@@ -202,14 +202,17 @@ class RowComposer {
   }
 
   // The row's cells into video memory, and their plane entries beside them, which clears what
-  // an earlier drawing left there.
+  // an earlier drawing left there. Only the entries that change are written, so that drawing a
+  // PC file leaves the plane's memory untouched.
   void ShowRow() {
     const int row = s_.TopRow + shown_;
     const std::string_view cells(reinterpret_cast<const char*>(row_.data()), width_);
     screen_.PrintAt(cells, row, s_.LeftCol, s_.TextAttr & 0xFF);
     const std::span<PlaneCell> entries =
         screen_.PlaneCellsAt(screen_.CellAddress(row, s_.LeftCol), width_);
-    std::copy_n(plane_.begin(), entries.size(), entries.begin());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i] != plane_[i]) entries[i] = plane_[i];
+    }
     row_.fill(0);
     if (utf8_) plane_.fill({});
     ++shown_;

@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_context.h"
 #include "dosfile/dosfile.h"
+#include "machine/unicode.h"
 
 namespace drk {
 
@@ -22,6 +23,9 @@ struct SearchState {
   int64_t FoundOffset = 0;
   int64_t LastFoundOffset = 0;      // the base of the next search with the same text
   int32_t SearchBufferSize = 4096;  // the pieces FindInFile reads the file in
+  // How the viewed file's bytes are read, as the engine told it: a UTF-8 text file is searched
+  // for the field's characters, a PC file for its bytes.
+  TextEncoding Encoding = TextEncoding::kCp437;
 };
 
 // Runs the dialog over the file window for the file `fileName`. Returns true when it ends

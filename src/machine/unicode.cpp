@@ -103,4 +103,18 @@ char32_t SimpleFold(char32_t c) {
   return static_cast<char32_t>(static_cast<int32_t>(c) + run.delta);
 }
 
+std::u32string CaseVariants(char32_t code) {
+  const char32_t folded = SimpleFold(code);
+  std::u32string variants(1, folded);
+  for (size_t i = 0; i < unicode_tables::kFoldsCount; ++i) {
+    const auto& run = unicode_tables::kFolds[i];
+    const auto from = static_cast<char32_t>(static_cast<int32_t>(folded) - run.delta);
+    if (from >= run.first && from <= run.last &&
+        (from - run.first) % static_cast<char32_t>(run.step) == 0) {
+      variants += from;
+    }
+  }
+  return variants;
+}
+
 }  // namespace drk

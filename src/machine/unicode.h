@@ -57,5 +57,7 @@ inline int CellWidth(char32_t code) {
 // The simple case folding: ü and Ü fold to ü, Σ, σ and ς to σ; a character without a
 // folding of one code point folds to itself.
 char32_t SimpleFold(char32_t code);
+// Every code point that folds as `code` does, `code` included: K, k and the Kelvin sign.
+std::u32string CaseVariants(char32_t code);
 
 }  // namespace drk
