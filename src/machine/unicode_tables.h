@@ -20,7 +20,7 @@ struct FoldRun {
   int32_t delta;
 };
 
-extern const CodeRange kWide[];       // East Asian wide and fullwidth, emoji presentation
+extern const CodeRange kWide[];  // East Asian wide and fullwidth, emoji presentation
 extern const size_t kWideCount;
 extern const CodeRange kZeroWidth[];  // combining marks
 extern const size_t kZeroWidthCount;
