@@ -10,6 +10,7 @@
 #include "dialogs/dialog_context.h"
 #include "dosfile/dosfile.h"
 #include "machine/unicode.h"
+#include "search/line_marks.h"
 
 namespace drk {
 
@@ -26,6 +27,9 @@ struct SearchState {
   // How the viewed file's bytes are read, as the engine told it: a UTF-8 text file is searched
   // for the field's characters, a PC file for its bytes.
   TextEncoding Encoding = TextEncoding::kCp437;
+  // What the search that found FoundOffset counted of the lines on its way there, for the move
+  // to the match.
+  LineMarks LinesPassed;
 };
 
 // Runs the dialog over the file window for the file `fileName`. Returns true when it ends

@@ -14,6 +14,19 @@ bool IsContinuation(char b) {
   return (static_cast<uint8_t>(b) & 0xC0) == 0x80;
 }
 
+// Counts the bytes of the piece at file position `position` from where the count stands up to
+// file position `upTo`. False when the count no longer joins the piece (a pattern as long as a
+// piece skips bytes): it is then given up.
+bool CountLineEnds(LineMarks& counted, std::string_view piece, int64_t position, int64_t upTo) {
+  const auto at = static_cast<uint64_t>(position);
+  const auto end = static_cast<uint64_t>(upTo);
+  if (counted.To < at) return false;
+  if (end <= counted.To) return true;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
+  counted.Count(bytes + (counted.To - at), static_cast<size_t>(end - counted.To), counted.To);
+  return true;
+}
+
 // The search's piece loop, for a matcher that knows how to look through one piece. `find`
 // (piece, whether it begins one byte after the last match, whether it is the file's last)
 // gives the buffer offset of the first match in the piece, or npos; `next` (piece) the buffer
@@ -26,7 +39,9 @@ bool IsContinuation(char b) {
 // the last operation, leaves only its own failure recorded.
 template <typename Find, typename Next>
 int64_t SearchPieces(DosFiles& files, std::string_view fileName, int64_t minLength,
-                     int64_t startOffset, int32_t bufferSize, Find find, Next next) {
+                     int64_t startOffset, int32_t bufferSize, LineMarks& passed, Find find,
+                     Next next) {
+  passed = {};
   int16_t handle = -1;
   files.FileOpen(fileName, handle);
   if (files.DosErrorFlag()) return -1;
@@ -43,6 +58,12 @@ int64_t SearchPieces(DosFiles& files, std::string_view fileName, int64_t minLeng
   int64_t position = start - 1;  // the file offset of the buffer's first byte
   size_t found = PatternMatcher::npos;
   bool afterMatch = start > 1;
+  // The line ends are counted piece by piece while the piece is fresh, each byte once: a piece
+  // that is not the last is counted up to where the next one begins, and the piece that holds
+  // the match up to and including the match's first byte.
+  LineMarks counted;
+  counted.From = counted.To = static_cast<uint64_t>(position);
+  bool counting = true;
   for (;;) {
     const int64_t chunk = std::min(pieceSize, size - position);
     if (chunk < pieceSize) buffer.resize(static_cast<size_t>(chunk));
@@ -52,25 +73,39 @@ int64_t SearchPieces(DosFiles& files, std::string_view fileName, int64_t minLeng
       files.FileClose(handle);
       return -1;
     }
-    const bool last = position + pieceSize >= size;
-    found = find(std::string_view(buffer), afterMatch, last);
-    if (found != PatternMatcher::npos || last) break;
-    // A pattern as long as a piece would not move on; callers keep it shorter.
-    position += static_cast<int64_t>(std::max<size_t>(next(std::string_view(buffer)), 1));
+    found = find(std::string_view(buffer), afterMatch, position + pieceSize >= size);
     afterMatch = false;
+    const bool last = found != PatternMatcher::npos || position + pieceSize >= size;
+    // A pattern as long as a piece would not move on; callers keep it shorter.
+    const int64_t following =
+        position + static_cast<int64_t>(std::max<size_t>(next(std::string_view(buffer)), 1));
+    const int64_t upTo = found != PatternMatcher::npos ? position + static_cast<int64_t>(found) + 1
+                         : last                        ? position + chunk
+                                                       : following;
+    if (counting) counting = CountLineEnds(counted, buffer, position, upTo);
+    if (last) break;
+    position = following;
   }
   files.FileClose(handle);
-  return found == PatternMatcher::npos ? 0 : position + static_cast<int64_t>(found) + 1;
+  if (found == PatternMatcher::npos) return 0;
+  if (counting) passed = counted;
+  return position + static_cast<int64_t>(found) + 1;
 }
 
 }  // namespace
 
 int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
                    int64_t startOffset, int32_t bufferSize) {
+  LineMarks passed;
+  return FindInFile(files, fileName, pattern, startOffset, bufferSize, passed);
+}
+
+int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
+                   int64_t startOffset, int32_t bufferSize, LineMarks& passed) {
   const PatternMatcher matcher(pattern);
   const auto length = static_cast<int64_t>(pattern.size());
   return SearchPieces(
-      files, fileName, length, startOffset, bufferSize,
+      files, fileName, length, startOffset, bufferSize, passed,
       [&](std::string_view piece, bool, bool) { return matcher.Find(piece, 0); },
       [&](std::string_view piece) {
         return static_cast<size_t>(
@@ -79,7 +114,7 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
 }
 
 int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
-                       int64_t startOffset, int32_t bufferSize) {
+                       int64_t startOffset, int32_t bufferSize, LineMarks& passed) {
   const Utf8PatternMatcher matcher(pattern);
   // A piece that begins inside a character (one byte after the last match, or where the
   // overlap falls) is looked through from the next character on: at most three continuation
@@ -89,7 +124,7 @@ int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32strin
     return at;
   };
   return SearchPieces(
-      files, fileName, static_cast<int64_t>(pattern.size()), startOffset, bufferSize,
+      files, fileName, static_cast<int64_t>(pattern.size()), startOffset, bufferSize, passed,
       [&](std::string_view piece, bool afterMatch, bool last) {
         return matcher.Find(piece, afterMatch ? boundaryFrom(piece, 0) : 0, last);
       },
@@ -97,6 +132,12 @@ int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32strin
         const size_t overlap = std::min(matcher.MaxMatchBytes(), piece.size());
         return boundaryFrom(piece, piece.size() - overlap);
       });
+}
+
+int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
+                       int64_t startOffset, int32_t bufferSize) {
+  LineMarks passed;
+  return FindInUtf8File(files, fileName, pattern, startOffset, bufferSize, passed);
 }
 
 }  // namespace drk

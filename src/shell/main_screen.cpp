@@ -9,12 +9,7 @@
 namespace drk {
 
 int TitleColumn(int length) {
-  // In whole numbers, so that the program needs no floating-point library: twice the column
-  // is 78 - L, and a half goes to the even neighbour.
-  const int twice = 78 - length;
-  if (twice % 2 == 0) return twice / 2;
-  const int below = (twice - 1) / 2;  // exact, so below zero too it is the neighbour below
-  return below % 2 == 0 ? below : below + 1;
+  return HalfToEven(78 - length);
 }
 
 std::string TwoDigits(int n) {
@@ -55,7 +50,7 @@ void PaintMainScreen(Screen& screen, const Palette& palette, const MainScreenTex
   screen.PrintAt(std::string(80, '\xC4'), kRuleRow, 1, attr);
 
   screen.PrintAt(CutWithArrow(UpperCase(texts.fileName), 36), kFileLineRow, 1, attr);
-  screen.PrintAt(texts.stampSize, kFileLineRow, 38, attr);
+  screen.PrintAt(texts.stampSize, kFileLineRow, kStampSizeCol, attr);
   screen.PrintAt(texts.stampDate, kFileLineRow, 45, attr);
   screen.PrintAt(texts.stampTime, kFileLineRow, texts.stampTime.size() == 6 ? 55 : 56, attr);
   screen.PrintAt(MainKeyLine(), kKeyLineRow, 1, attr);
