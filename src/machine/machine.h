@@ -219,6 +219,9 @@ class VideoBios {
 struct KeyPair {
   uint8_t character = 0;  // AL; 0 for an extended key
   uint8_t scan = 0;       // AH
+  // Beside the pair, as the character plane is beside video memory: a character typed that
+  // code page 437 has no byte for, whose AL is then the plane's stand-in; 0 for every other key.
+  char32_t typed = 0;
 };
 
 class KeyboardBios {
