@@ -88,9 +88,9 @@ class BrowseEngine {
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
-  LineMarks known_;                    // see KnowLines
+  LineMarks known_;  // see KnowLines
   TextForm form_;  // the line ends and the encoding, told by the file's first buffer (TellTextForm)
-  std::string path_;                   // the name the file was opened by, NUL-terminated
+  std::string path_;  // the name the file was opened by, NUL-terminated
   // End, or a PgDn or Down that reached the end page: the end page follows the file's growth
   // until a key moves the window up.
   bool following_ = false;
