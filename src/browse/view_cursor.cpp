@@ -47,7 +47,18 @@ uint32_t ViewCursor::Relocate(uint64_t position) {
     s_.UpperHalfPos = upper;
     offset = position - upper + kHalf;
   }
-  return static_cast<uint32_t>(std::min<uint64_t>(offset, Limit()));
+  if (offset > Limit()) {
+    // The read came up short of the position (it failed, or the file has shrunk): the line
+    // counted to cannot be shown. The view starts again at the file's start, line 1, rather
+    // than show part of a line under a number that is not its own.
+    if (s_.UpperHalfPos != 0) {
+      s_.UpperHalfPos = 0;
+      ReadAt(0, 0, kSize);
+    }
+    s_.LineNo = 1;
+    return 0;
+  }
+  return static_cast<uint32_t>(offset);
 }
 
 void ViewCursor::ReadAt(uint64_t position, uint32_t offset, uint32_t count) {
