@@ -66,6 +66,7 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   if (handle == -1) return false;
   open_ = static_cast<uint16_t>(handle);
   record_.FileHandle = *open_;
+  longLines_.Forget();
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
   TellLineEnds(buffer);

@@ -50,6 +50,13 @@ uint32_t ViewCursor::Relocate(uint64_t position) {
   return static_cast<uint32_t>(std::min<uint64_t>(offset, Limit()));
 }
 
+std::optional<uint64_t> ViewCursor::FileSize() {
+  if (!handle_) return std::nullopt;
+  const DosSeekReply end = dos_.Seek(*handle_, kSeekFromEnd, 0);
+  if (end.carry) return std::nullopt;
+  return end.position;
+}
+
 void ViewCursor::ReadAt(uint64_t position, uint32_t offset, uint32_t count) {
   uint32_t got = 0;
   // A seek that fails leaves the file pointer where the last read ended, and a read from there

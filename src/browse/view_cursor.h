@@ -41,6 +41,9 @@ class ViewCursor {
   // no longer holds it. Clamped to DataEnd when the file has become shorter than that.
   uint32_t Relocate(uint64_t position);
 
+  // The file's size as DOS tells it now, or nothing when it cannot.
+  std::optional<uint64_t> FileSize();
+
   // Reads `count` bytes from file position UpperHalfPos to buffer offset `offset`; a short
   // read puts DataEnd just past the last byte that came.
   void ReadChunk(uint32_t offset, uint32_t count);

@@ -50,6 +50,7 @@ class ScriptedDos : public PosixDos {
   int criticalErrors = 0;           // critical errors raised so far
   bool consoleInput = true;         // what function 44h reports for standard input
   std::vector<uint8_t> openAccess;  // the access code of every open asked for, in order
+  uint64_t bytesRead = 0;           // every byte the reads have transferred
 
  private:
   struct Fault {
