@@ -88,7 +88,7 @@ class ViewCursor {
   void PlaceEnd(uint64_t end);
   uint32_t Limit() const;
   void AddLines(uint64_t count);
-  void PassKnownLines(uint64_t target, const LineMarks& known);
+  bool PassKnownLines(uint64_t target, const LineMarks& known);
 
   Dos& dos_;
   std::optional<uint16_t> handle_;
