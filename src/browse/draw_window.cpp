@@ -134,8 +134,7 @@ class RowComposer {
   bool PassRestOfLine() {
     if (longLines_ != nullptr) {
       if (const auto end = longLines_->Find(lineStart_)) {
-        if (end->endOfData) return false;
-        view_.SetCursor(view_.Relocate(end->next));
+        if (end->endOfData || !view_.MoveTo(end->next)) return false;
         lineStart_ = end->next;
         return true;
       }
@@ -170,20 +169,24 @@ class RowComposer {
 void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, LineEnds lineEnds,
                 LongLines* longLines) {
   BrowseState& s = view.state();
-  input.MouseHide();
-  view.SetCursor(s.TopPos);
-  const uint64_t top = view.FilePosition();
   // The ends kept hold while the file keeps its size: one that grew or shrank is read afresh.
   if (longLines != nullptr && !longLines->Empty()) {
     const std::optional<uint64_t> size = view.FileSize();
     if (!size || !longLines->Holds(*size)) longLines->Forget();
   }
-  if (WindowWidth(s) > 0) RowComposer(view, screen, row, lineEnds, longLines).Run();
-  input.MouseShow();
   // Drawing passes over the rest of every over-long row up to its LF, so with lines of some
   // tens of kilobytes the top line's start can slide out of the buffer. The top line stays
-  // what it was: the buffer is read again around it when it has gone.
-  s.TopPos = static_cast<uint16_t>(view.Relocate(top));
+  // what it was: the buffer is read again around it when it has gone. When that read fails,
+  // the view starts again at the file's start, and the window is drawn once more from there.
+  for (int pass = 0; pass < 2; ++pass) {
+    input.MouseHide();
+    view.SetCursor(s.TopPos);
+    const uint64_t top = view.FilePosition();
+    if (WindowWidth(s) > 0) RowComposer(view, screen, row, lineEnds, longLines).Run();
+    input.MouseShow();
+    s.TopPos = static_cast<uint16_t>(view.Relocate(top));
+    if (view.FilePositionOf(s.TopPos) == top) break;
+  }
 }
 
 }  // namespace drk

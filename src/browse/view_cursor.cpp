@@ -27,7 +27,7 @@ uint32_t ViewCursor::Limit() const {
   return std::min<uint32_t>(s_.DataEnd, kSize);
 }
 
-uint32_t ViewCursor::Relocate(uint64_t position) {
+std::optional<uint32_t> ViewCursor::Bring(uint64_t position) {
   if (s_.UpperHalfPos != kNothingLoaded) {
     const uint64_t first = FilePositionOf(0);
     if (position >= first && position - first <= Limit()) {
@@ -47,7 +47,27 @@ uint32_t ViewCursor::Relocate(uint64_t position) {
     s_.UpperHalfPos = upper;
     offset = position - upper + kHalf;
   }
-  return static_cast<uint32_t>(std::min<uint64_t>(offset, Limit()));
+  if (offset > Limit()) return std::nullopt;
+  return static_cast<uint32_t>(offset);
+}
+
+uint32_t ViewCursor::Relocate(uint64_t position) {
+  if (const std::optional<uint32_t> offset = Bring(position)) return *offset;
+  // The read came up short of the position (it failed, or the file has shrunk): the line
+  // counted to cannot be shown. The view starts again at the file's start, line 1, rather
+  // than show part of a line under a number that is not its own.
+  if (s_.UpperHalfPos != 0) {
+    s_.UpperHalfPos = 0;
+    ReadAt(0, 0, kSize);
+  }
+  s_.LineNo = 1;
+  return 0;
+}
+
+bool ViewCursor::MoveTo(uint64_t position) {
+  const std::optional<uint32_t> offset = Bring(position);
+  cursor_ = offset.value_or(Limit());
+  return offset.has_value();
 }
 
 std::optional<uint64_t> ViewCursor::FileSize() {

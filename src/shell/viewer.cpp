@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "browse/browse_file.h"
@@ -33,7 +34,7 @@ int16_t BoundColOffset(int value) {
 class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
-      : dos_(machine.dos()),
+      : notices_(machine.notices()),
         screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
@@ -58,6 +59,7 @@ class Viewer {
     state_.TabCol = 0;
 
     files_.FileStamp(args_.fileName, stamp_);
+    shownSize_ = stamp_.size;
     screen_.SetCursorPosition(1, 1);
     screen_.SetCursorVisible(0);
     PaintMainScreen(
@@ -94,7 +96,8 @@ class Viewer {
     }
     screen_.PrintAt(CounterText(state_.LineNo), kFileLineRow, kLineCounterCol, palette_[0]);
     screen_.PrintAt(CounterText(state_.ColOffset), kFileLineRow, kColumnCounterCol, palette_[0]);
-    if (args_.fileName == kStandardInputName && !inputFailureShown_) ShowInputFailure();
+    ShowFileNews();
+    if (!inputFailureShown_) ShowInputFailure();
     mouse_ = input_.GetMouseState();
 
     ApplyMouseRules();
@@ -221,10 +224,39 @@ class Viewer {
     search_.FoundOffset = 0;
   }
 
+  // A file that changes while it is viewed: the file line's size follows what the engine
+  // measured (no more often than the engine looks, once a turn at most), and row 24 names once
+  // a change that the window showed by itself.
+  void ShowFileNews() {
+    const FileChange change = engine_.TakeFileChange();
+    const std::optional<uint64_t> size = engine_.FileSize();
+    // Sizes on the file line stop at 4 GiB, as the stamp's do.
+    const uint32_t shown =
+        size ? static_cast<uint32_t>(std::min<uint64_t>(*size, UINT32_MAX)) : shownSize_;
+    if (change == FileChange::kNone && shown == shownSize_) return;
+    input_.MouseHide();
+    if (shown != shownSize_) {
+      shownSize_ = shown;
+      FileStampRecord stamp = stamp_;
+      stamp.size = shown;
+      std::string text = StampSize(stamp);
+      text.resize(kStampSizeWidth, ' ');
+      screen_.PrintAt(text, kFileLineRow, kStampSizeCol, palette_[0]);
+    }
+    if (change != FileChange::kNone) {
+      screen_.PrintAt(std::string(80, ' '), kMessageRow, 1, palette_[0]);
+      screen_.PrintAt(change == FileChange::kTruncated
+                          ? "File Was Truncated - Its New End Is Shown"
+                          : "File Was Replaced - The New File Is Shown",
+                      kMessageRow, 1, palette_[4]);
+    }
+    input_.MouseShow();
+  }
+
   // Standard input stopped arriving early (its copy met a full disk): the view keeps what came
   // before, and row 24 says why, once.
   void ShowInputFailure() {
-    const uint16_t code = dos_.StandardInputFailure();
+    const uint16_t code = notices_.InputFailure();
     if (code == 0) return;
     inputFailureShown_ = true;
     screen_.PrintAt(files_.DosErrorText(DosErrorNumber(code)) + " - The Rest Of The Input Is Lost",
@@ -240,7 +272,7 @@ class Viewer {
     screen_.ClearScreen(-1);
   }
 
-  Dos& dos_;
+  HostNotices& notices_;
   Screen& screen_;
   Input input_;
   DosFiles files_;
@@ -256,6 +288,7 @@ class Viewer {
   uint16_t action_ = BrowseOpen;
   std::string mouseStatus_;
   bool inputFailureShown_ = false;
+  uint32_t shownSize_ = 0;  // the size the file line shows
   MouseState mouse_;
   const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
   SearchState search_;
