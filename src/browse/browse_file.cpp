@@ -75,6 +75,7 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   open_ = static_cast<uint16_t>(handle);
   record_.FileHandle = *open_;
   path_ = fileName;
+  longLines_.Forget();
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
   TellTextForm(buffer);

@@ -76,7 +76,9 @@ class BrowseEngine {
   ViewCursor Cursor(ViewBuffer& buffer) {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
-  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_, rowPlane_, form_); }
+  void Draw(ViewCursor& view) {
+    DrawWindow(view, screen_, input_, rowBuffer_, rowPlane_, form_, &longLines_);
+  }
 
   Machine& machine_;
   Screen& screen_;
@@ -88,7 +90,8 @@ class BrowseEngine {
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
-  LineMarks known_;  // see KnowLines
+  LineMarks known_;      // see KnowLines
+  LongLines longLines_;  // the ends of the long lines drawn in this file
   TextForm form_;  // the line ends and the encoding, told by the file's first buffer (TellTextForm)
   std::string path_;  // the name the file was opened by, NUL-terminated
   // End, or a PgDn or Down that reached the end page: the end page follows the file's growth

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "browse/long_lines.h"
 #include "browse/view_cursor.h"
 #include "machine/unicode.h"
 #include "screen/input.h"
@@ -49,7 +50,9 @@ struct TextForm {
 // the whole drawing. CR returns to the row's first cell, LF shows the row and goes to the next
 // one, a TAB advances to the next tab stop, every other byte is shown as its character.
 // Marks the end in LineNo when the end of the data comes into the window. TopPos keeps
-// pointing at the top line's first byte, even when the buffer slid under it.
+// pointing at the top line's first byte, even when the buffer slid under it. With `longLines`,
+// the rest of a line too long for the buffer is passed over where an earlier drawing found its
+// end, and the ends found are kept there.
 //
 // In UTF-8 text a character takes one cell, two when it is wide, and a combining mark none (it
 // joins the cell before it); the scroll, the tab stops and the right edge count cells, and a
@@ -57,6 +60,6 @@ struct TextForm {
 // goes into video memory as that byte; any other as the plane's stand-in with the character in
 // the plane. An ill-formed byte shows as its code page 437 glyph, one cell.
 void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, RowPlane& plane,
-                const TextForm& form);
+                const TextForm& form, LongLines* longLines = nullptr);
 
 }  // namespace drk
