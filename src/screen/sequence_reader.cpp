@@ -4,48 +4,13 @@
 #include <limits>
 
 #include "machine/pc_colours.h"
+#include "machine/unicode.h"
 
 namespace drk {
 namespace {
 
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kEscape = 0x1B;
-
-bool IsContinuation(uint8_t b) {
-  return (b & 0xC0) == 0x80;
-}
-
-// How many of `count` bytes of UTF-8 text form its first character: 0 when the bytes end inside
-// a sequence the next bytes may still complete; 1 for an ill-formed byte (a stray continuation,
-// an overlong form, a surrogate, a value past U+10FFFF, a C1 control, or a lead byte that the
-// next byte does not continue).
-size_t CharacterLength(const uint8_t* b, size_t count) {
-  const uint8_t lead = b[0];
-  size_t need = 0;
-  uint8_t low = 0x80;  // the range of the byte after the lead
-  uint8_t high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 2;
-    if (lead == 0xC2) low = 0xA0;  // U+0080 to U+009F are the C1 controls
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 1;
-  }
-  for (size_t i = 1; i < need; ++i) {
-    if (i >= count) return 0;
-    const bool fits = i == 1 ? b[i] >= low && b[i] <= high : IsContinuation(b[i]);
-    if (!fits) return 1;
-  }
-  return need;
-}
 
 ShownUnit CharacterUnit(const uint8_t* bytes, size_t length, uint64_t offset) {
   ShownUnit unit;
@@ -134,7 +99,7 @@ bool SequenceReader::Next(ShownUnit& unit) {
     // show as their bytes, a held character as itself.
     if (sequenceLength_ > 0) {
       RejectSequence();
-    } else if (utf8Length_ > 0) {
+    } else if (characterLength_ > 0) {
       FlushUtf8();
     } else if (holding_) {
       FlushHeld();
@@ -187,14 +152,14 @@ void SequenceReader::Reset() {
   graphics_ = {};
   readyCount_ = 0;
   sequenceLength_ = 0;
-  utf8Length_ = 0;
+  characterLength_ = 0;
   holding_ = false;
 }
 
 void SequenceReader::Process(Byte b) {
   if (sequenceLength_ > 0) {
     Escape(b);
-  } else if (utf8Length_ > 0 || (options_.utf8 && b.value >= 0x80)) {
+  } else if (characterLength_ > 0 || (utf8_ && b.value >= 0x80)) {
     Utf8Byte(b);
   } else if (options_.marks && b.value == kEscape) {
     FlushHeld();
@@ -206,21 +171,21 @@ void SequenceReader::Process(Byte b) {
 }
 
 void SequenceReader::Utf8Byte(Byte b) {
-  utf8_[utf8Length_++] = b;
+  character_[characterLength_++] = b;
   std::array<uint8_t, 4> values{};
-  for (size_t i = 0; i < utf8Length_; ++i) values[i] = utf8_[i].value;
-  const size_t length = CharacterLength(values.data(), utf8Length_);
+  for (size_t i = 0; i < characterLength_; ++i) values[i] = character_[i].value;
+  const auto length = static_cast<size_t>(DecodeUtf8(values.data(), characterLength_).length);
   if (length == 0) return;
-  for (size_t i = utf8Length_; i > length; --i) PushFront(utf8_[i - 1]);
-  utf8Length_ = 0;
-  Character(CharacterUnit(values.data(), length, utf8_[0].offset));
+  for (size_t i = characterLength_; i > length; --i) PushFront(character_[i - 1]);
+  characterLength_ = 0;
+  Character(CharacterUnit(values.data(), length, character_[0].offset));
 }
 
 // A character cut short: its first byte shows alone, the rest is read again.
 void SequenceReader::FlushUtf8() {
-  for (size_t i = utf8Length_; i > 1; --i) PushFront(utf8_[i - 1]);
-  utf8Length_ = 0;
-  Character(CharacterUnit(&utf8_[0].value, 1, utf8_[0].offset));
+  for (size_t i = characterLength_; i > 1; --i) PushFront(character_[i - 1]);
+  characterLength_ = 0;
+  Character(CharacterUnit(&character_[0].value, 1, character_[0].offset));
 }
 
 // A printable character is held while a BS may follow: c BS c makes it bold, _ BS c makes c
@@ -228,8 +193,8 @@ void SequenceReader::FlushUtf8() {
 // itself.
 void SequenceReader::Character(const ShownUnit& c) {
   const ShownUnit::Kind kind = KindOf(c);
-  const bool printable = c.length > 1 || (c.bytes[0] >= 0x20 && c.bytes[0] != 0x7F &&
-                                          (c.bytes[0] < 0x80 || !options_.utf8));
+  const bool printable =
+      c.length > 1 || (c.bytes[0] >= 0x20 && c.bytes[0] != 0x7F && (c.bytes[0] < 0x80 || !utf8_));
   if (!options_.marks) {
     ShownUnit unit = c;
     unit.kind = kind;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/unicode.h"
+
 namespace drk {
 
 // The attributes the marks are drawn in, from the colour scheme. The default colours are the
@@ -43,7 +45,7 @@ int PcColourOf256(int index);
 // character of code page 437, or UTF-8 text, in which a character's bytes stay one unit.
 struct ReaderOptions {
   bool marks = true;
-  bool utf8 = false;
+  TextEncoding encoding = TextEncoding::kCp437;
   MarkupColours colours;
 };
 
@@ -67,7 +69,8 @@ class SequenceReader {
   // as its bytes.
   static constexpr size_t kMaxSequence = 64;
 
-  explicit SequenceReader(const ReaderOptions& options) : options_(options) {}
+  explicit SequenceReader(const ReaderOptions& options)
+      : options_(options), utf8_(options.encoding == TextEncoding::kUtf8) {}
 
   // The next unit, once the bytes fed so far decide it; false when the reader needs the next
   // byte (Feed) or the news that the text ended (Finish).
@@ -122,6 +125,7 @@ class SequenceReader {
   void Reset();
 
   ReaderOptions options_;
+  bool utf8_;
   Graphics graphics_;
   // Bytes waiting to be read: the one fed, and those of a sequence that turned out to be text.
   std::array<Byte, 2 * kMaxSequence> input_{};
@@ -135,8 +139,8 @@ class SequenceReader {
   std::array<Byte, kMaxSequence> sequence_{};
   size_t sequenceLength_ = 0;
   // The bytes of a UTF-8 character read so far.
-  std::array<Byte, 4> utf8_{};
-  size_t utf8Length_ = 0;
+  std::array<Byte, 4> character_{};
+  size_t characterLength_ = 0;
   Held held_;
   bool holding_ = false;
   bool finished_ = false;

@@ -97,14 +97,15 @@ TEST(SequenceReader, ColoursAndOverstrike) {
        "\x1b[31ma\x1b[1mb\x1b[0;91mc\x1b[0;7md\x1b[0m_\be", "abcde", "07 0F 0F 70 09", kMono},
   };
   for (const Case& c : cases) {
-    const std::vector<ShownUnit> units = ShowText(c.text, {true, false, c.colours});
+    const std::vector<ShownUnit> units = ShowText(c.text, {true, TextEncoding::kCp437, c.colours});
     EXPECT_EQ(Shown(units), c.shown) << c.what;
     EXPECT_EQ(Attrs(units), c.attrs) << c.what;
   }
 }
 
 TEST(SequenceReader, UnitsMapBackToTheirFirstByte) {
-  const std::vector<ShownUnit> units = ShowText("ab\x1b[1mc\tN\bN_\bu\n", {true, false, kColour});
+  const std::vector<ShownUnit> units =
+      ShowText("ab\x1b[1mc\tN\bN_\bu\n", {true, TextEncoding::kCp437, kColour});
   std::vector<uint64_t> offsets;
   std::vector<ShownUnit::Kind> kinds;
   for (const ShownUnit& u : units) {
@@ -119,11 +120,11 @@ TEST(SequenceReader, UnitsMapBackToTheirFirstByte) {
 
 TEST(SequenceReader, WithoutMarksEveryByteShows) {
   const std::string text = "\x1b[31mN\bN_\bu";
-  EXPECT_EQ(Shown(ShowText(text, {false, false, kColour})), text);
+  EXPECT_EQ(Shown(ShowText(text, {false, TextEncoding::kCp437, kColour})), text);
 }
 
 TEST(SequenceReader, Utf8CharactersStayWhole) {
-  const ReaderOptions utf8{true, true, kColour};
+  const ReaderOptions utf8{true, TextEncoding::kUtf8, kColour};
   struct Utf8Case {
     const char* what;
     std::string text;
@@ -181,7 +182,7 @@ bool NextUnit(SequenceReader& reader, std::string_view text, size_t& fed, ShownU
 // reader has read that far.
 TEST(SequenceReader, DroppingTheRestOfALine) {
   ShownUnit unit;
-  SequenceReader held({true, false, kColour});
+  SequenceReader held({true, TextEncoding::kCp437, kColour});
   const std::string_view text = "\x1b[31ma\x1b[1\nb";
   size_t fed = 0;
   ASSERT_TRUE(NextUnit(held, text, fed, unit));
@@ -194,7 +195,7 @@ TEST(SequenceReader, DroppingTheRestOfALine) {
   EXPECT_EQ(unit.attr, 0x17) << "the next line starts in the default colours";
 
   // A control that breaks a sequence off leaves the rest in the reader, its LF included.
-  SequenceReader broken({true, false, kColour});
+  SequenceReader broken({true, TextEncoding::kCp437, kColour});
   const std::string_view cut = "a\x1b[3\nb";
   fed = 0;
   ASSERT_TRUE(NextUnit(broken, cut, fed, unit));
