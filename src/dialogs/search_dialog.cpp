@@ -64,6 +64,10 @@ KeyCode EditSearchSpec(const DialogContext& ui, std::string& field) {
 }
 
 int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start) {
+  if (search.Marks) {
+    return FindInShownText(files, fileName, search.SearchPattern, search.Encoding, start,
+                           search.SearchBufferSize, search.LinesPassed);
+  }
   if (search.Encoding == TextEncoding::kUtf8) {
     return FindInUtf8File(files, fileName, Cp437Characters(search.SearchPattern), start,
                           search.SearchBufferSize, search.LinesPassed);

@@ -264,9 +264,9 @@ void SequenceReader::PushFront(Byte b) {
   ++inputCount_;
 }
 
-// ESC [ parameters m is read as one SGR sequence. Anything else (another final byte, a private
-// or intermediate byte, a control, a sequence too long) shows every byte of it as its glyph,
-// and the byte that broke it off is read as it would be on its own.
+// ESC [ parameters m is read as one SGR sequence, ESC [ K as nothing. Anything else (another final
+// byte, a private or intermediate byte, a control, a sequence too long) shows every byte of it as
+// its glyph, and the byte that broke it off is read as it would be on its own.
 void SequenceReader::Escape(Byte b) {
   const uint8_t v = b.value;
   if (sequenceLength_ == 1) {
@@ -284,6 +284,13 @@ void SequenceReader::Escape(Byte b) {
                                              [](const Byte& p) { return IsSgrParameter(p.value); });
     if (sgr) {
       ApplySgr();
+      sequenceLength_ = 0;
+      return;
+    }
+    // ESC [ K (or ESC [ 0 K) erases to the end of the line, which the window's blanks show
+    // already. Colouring programs write it after every colour change (grep does by default), so
+    // it takes no cell rather than cluttering every coloured line with its glyphs.
+    if (v == 'K' && (sequenceLength_ == 2 || (sequenceLength_ == 3 && sequence_[2].value == '0'))) {
       sequenceLength_ = 0;
       return;
     }

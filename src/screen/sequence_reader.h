@@ -1,9 +1,10 @@
 // What the bytes of a text show when they carry the marks other programs write for a terminal:
 // SGR colour sequences (ESC [ ... m), which take no cell and colour the cells after them on their
 // line, and overstrike as manual pages write it (c BS c bold, _ BS c underlined), which takes one
-// cell. Every other escape sequence and control byte stands as it is, to show as its glyph: the
-// reader only ever leaves bytes out or joins them, so a line never takes more cells than its
-// bytes would, and nothing of the text is handed on that a terminal would act on.
+// cell. ESC [ K, which such programs write after their colours, takes no cell either. Every other
+// escape sequence and control byte stands as it is, to show as its glyph: the reader only ever
+// leaves bytes out or joins them, so a line never takes more cells than its bytes would, and
+// nothing of the text is handed on that a terminal would act on.
 //
 // The reader is pure: bytes go in with their offsets, shown units come out in order, each with
 // its attribute and the offset of its first byte, so that what is shown maps back to the text.

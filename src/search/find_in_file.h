@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dosfile/dosfile.h"
+#include "machine/unicode.h"
 #include "search/line_marks.h"
 
 namespace drk {
@@ -32,5 +33,15 @@ int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32strin
                        int64_t startOffset, int32_t bufferSize);
 int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
                        int64_t startOffset, int32_t bufferSize, LineMarks& passed);
+
+// The same search over the text as the window shows it with the marks other programs write for a
+// terminal (as SequenceReader reads them, in `encoding`): SGR sequences are left out and an
+// overstruck character is one character, so that a word in bold in a manual page, or one that a
+// colour change cuts in two, is found. The result is the file's 1-based offset of the first byte
+// of the match's first character. `pattern` is the search field's bytes: matched as bytes in a
+// PC file, as their characters in UTF-8 text.
+int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::string_view pattern,
+                        TextEncoding encoding, int64_t startOffset, int32_t bufferSize,
+                        LineMarks& passed);
 
 }  // namespace drk

@@ -67,6 +67,8 @@ TEST(SequenceReader, ColoursAndOverstrike) {
        "\x1b[38;5;300ma\x1b[38;2;1;2mb\x1b[38;2;999;0;0;1mc", "abc", "17 17 1F"},
       {"codes a text screen lacks change nothing", "\x1b[3;5;9ma", "a", "17"},
       {"an unknown CSI shows as its bytes", "\x1b[2Jx", "\x1b[2Jx", "17 17 17 17 17"},
+      {"erasing to the line's end takes no cell, other erasures show", "\x1b[Ka\x1b[0Kb\x1b[2K",
+       "ab\x1b[2K", "17 17 17 17 17 17"},
       {"a private CSI and a cursor move show", "\x1b[?25l\x1b[1;2H", "\x1b[?25l\x1b[1;2H",
        "17 17 17 17 17 17 17 17 17 17 17 17"},
       {"an OSC shows, its BEL too", "\x1b]0;t\ax", "\x1b]0;t\ax", "17 17 17 17 17 17 17"},
