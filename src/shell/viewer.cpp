@@ -34,7 +34,7 @@ int16_t BoundColOffset(int value) {
 class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
-      : dos_(machine.dos()),
+      : notices_(machine.notices()),
         screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
@@ -97,7 +97,7 @@ class Viewer {
     screen_.PrintAt(CounterText(state_.LineNo), kFileLineRow, kLineCounterCol, palette_[0]);
     screen_.PrintAt(CounterText(state_.ColOffset), kFileLineRow, kColumnCounterCol, palette_[0]);
     ShowFileNews();
-    if (args_.fileName == kStandardInputName && !inputFailureShown_) ShowInputFailure();
+    if (!inputFailureShown_) ShowInputFailure();
     mouse_ = input_.GetMouseState();
 
     ApplyMouseRules();
@@ -256,7 +256,7 @@ class Viewer {
   // Standard input stopped arriving early (its copy met a full disk): the view keeps what came
   // before, and row 24 says why, once.
   void ShowInputFailure() {
-    const uint16_t code = dos_.StandardInputFailure();
+    const uint16_t code = notices_.InputFailure();
     if (code == 0) return;
     inputFailureShown_ = true;
     screen_.PrintAt(files_.DosErrorText(DosErrorNumber(code)) + " - The Rest Of The Input Is Lost",
@@ -272,7 +272,7 @@ class Viewer {
     screen_.ClearScreen(-1);
   }
 
-  Dos& dos_;
+  HostNotices& notices_;
   Screen& screen_;
   Input input_;
   DosFiles files_;
