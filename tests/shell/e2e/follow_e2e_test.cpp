@@ -49,7 +49,11 @@ class FollowE2e : public ::testing::Test {
     s.WaitFor([] { return false; }, 500);
     return window() == before;
   }
-  static std::string Counters(PtySession& s) { return s.Row(22).substr(62); }
+  // The file's size on the file line (columns 38 to 43) comes to read `size`.
+  static bool ShowsSize(PtySession& s, const std::string& size) {
+    return s.WaitFor(
+        [&] { return s.Row(22).substr(37, 7) == size + std::string(7 - size.size(), ' '); });
+  }
   void Leave(PtySession& s) {
     s.Send("\x1b[<0;3;25M\x1b[<0;3;25m");  // a press on "Esc-Exit"
     const int status = s.WaitExit();
@@ -64,12 +68,12 @@ class FollowE2e : public ::testing::Test {
 TEST_F(FollowE2e, NewLinesShowByThemselvesWhileTheEndIsShownAndTheSizeFollows) {
   PtySession session(test::kXterm, {DRK_PROGRAM, test::DosField(path_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: *END*")) << session.Row(22);
-  EXPECT_EQ(session.Row(22).substr(37, 3), "24 ") << session.Row(22);
+  EXPECT_TRUE(ShowsSize(session, "24")) << session.Row(22);
   Append(Lines(4, 5));
   EXPECT_TRUE(ShowsSoon(session, 7, "line 5")) << session.Picture();
   EXPECT_TRUE(RowShows(session, 3, "line 1")) << session.Row(3);
+  EXPECT_TRUE(ShowsSize(session, "40")) << session.Row(22);
   EXPECT_TRUE(session.WaitForRow(22, "L: *END*")) << session.Row(22);
-  EXPECT_EQ(session.Row(22).substr(37, 3), "40 ") << session.Row(22);
 
   // Once the window is full the end has left it: more text moves nothing.
   Append(Lines(6, 30));
@@ -78,7 +82,7 @@ TEST_F(FollowE2e, NewLinesShowByThemselvesWhileTheEndIsShownAndTheSizeFollows) {
   Append(Lines(31, 40));
   EXPECT_TRUE(WindowStaysStill(session)) << session.Picture();
   EXPECT_TRUE(RowShows(session, 3, "line 1")) << session.Row(3);
-  EXPECT_TRUE(session.WaitForRow(22, "351 ")) << session.Row(22);
+  EXPECT_TRUE(ShowsSize(session, "351")) << session.Row(22);
   Leave(session);
 }
 
@@ -87,8 +91,8 @@ TEST_F(FollowE2e, EndFollowsUntilUpMovesAway) {
   Append(Lines(4, 100));
   PtySession session(test::kXterm, {DRK_PROGRAM, test::DosField(path_)});
   ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Row(22);
-  Append(Lines(101, 102));  // the start is shown: nothing moves
-  EXPECT_TRUE(session.WaitForRow(22, "912 ")) << session.Row(22);  // the size does
+  Append(Lines(101, 102));                                    // the start is shown: nothing moves
+  EXPECT_TRUE(ShowsSize(session, "912")) << session.Row(22);  // the size does
   EXPECT_TRUE(RowShows(session, 3, "line 1")) << session.Row(3);
 
   session.Send("\x1b[F");  // End
