@@ -16,7 +16,8 @@ namespace {
 class HostVideo : public TextVideoBios {
  public:
   explicit HostVideo(HostScreen& screen)
-      : TextVideoBios(screen.memory(), AdapterProfileFor(kAdapterVgaColour)), screen_(screen) {}
+      : TextVideoBios(screen.memory(), screen.plane(), AdapterProfileFor(kAdapterVgaColour)),
+        screen_(screen) {}
 
   std::span<uint8_t> VideoMemory(uint16_t segment) override {
     screen_.Start();
@@ -90,10 +91,16 @@ struct HostMachine::Devices final : FrameSource {
 
 HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment,
                          std::string temporaryDirectory)
+<<<<<<< HEAD
     : dos_(std::move(commandTail), watch_),
+=======
+    : dos_(std::move(commandTail), 1, TerminalCapsFor(environment).utf8),
+>>>>>>> main
       input_(std::make_unique<StandardInputCopy>(std::move(temporaryDirectory))),
       devices_(std::make_unique<Devices>(*input_, watch_, environment)) {
   dos_.KeepStandardInput(input_.get());
+  // A file operation that waits for a stalled file gives way to the signals as the loop does.
+  dos_.WhenInterrupted([this] { devices_->screen.tty().ActOnSignals(); });
 }
 HostMachine::~HostMachine() = default;
 

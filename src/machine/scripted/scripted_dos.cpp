@@ -88,7 +88,9 @@ DosReply ScriptedDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
     count = std::min(count, *readLimit_);
     readLimit_.reset();
   }
-  return PosixDos::Read(handle, buffer, count);
+  const DosReply reply = PosixDos::Read(handle, buffer, count);
+  if (!reply.carry) bytesRead += reply.ax;
+  return reply;
 }
 
 DosSeekReply ScriptedDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
