@@ -91,11 +91,7 @@ struct HostMachine::Devices final : FrameSource {
 
 HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment,
                          std::string temporaryDirectory)
-<<<<<<< HEAD
-    : dos_(std::move(commandTail), watch_),
-=======
-    : dos_(std::move(commandTail), 1, TerminalCapsFor(environment).utf8),
->>>>>>> main
+    : dos_(std::move(commandTail), watch_, TerminalCapsFor(environment).utf8),
       input_(std::make_unique<StandardInputCopy>(std::move(temporaryDirectory))),
       devices_(std::make_unique<Devices>(*input_, watch_, environment)) {
   dos_.KeepStandardInput(input_.get());

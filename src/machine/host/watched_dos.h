@@ -12,8 +12,9 @@ namespace drk {
 
 class WatchedDos final : public PosixDos {
  public:
-  WatchedDos(std::string commandTail, FileWatch& watch)
-      : PosixDos(std::move(commandTail)), watch_(watch) {}
+  // `utf8Terminal` as for PosixDos; standard output is descriptor 1.
+  WatchedDos(std::string commandTail, FileWatch& watch, bool utf8Terminal)
+      : PosixDos(std::move(commandTail), 1, utf8Terminal), watch_(watch) {}
 
   DosReply Open(const char* path, uint8_t access) override {
     const DosReply reply = PosixDos::Open(path, access);
