@@ -41,7 +41,7 @@ int RunProgram(Machine& machine) {
       WriteLines(machine.dos(), VersionText());
       break;
     case RunMode::kViewer:
-      RunViewer(machine, screen, ParseViewerTail(tail));
+      RunViewer(machine, screen, ParseViewerTail(tail));  // every run ends with code 0
       break;
   }
   screen.SetCursorVisible(1);

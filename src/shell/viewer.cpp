@@ -16,7 +16,9 @@
 #include "screen/main_layout.h"
 #include "screen/palette.h"
 #include "search/find_pattern.h"
+#include "shell/line_start.h"
 #include "shell/main_screen.h"
+#include "shell/pager_keys.h"
 
 namespace drk {
 namespace {
@@ -40,10 +42,11 @@ class Viewer {
         engine_(machine, screen, input_, files_),
         args_(args) {}
 
-  void Run() {
+  ViewerEnd Run() {
     StartUp();
     while (Turn()) {
     }
+    return end_;
   }
 
  private:
@@ -60,9 +63,14 @@ class Viewer {
     files_.FileStamp(args_.fileName, stamp_);
     screen_.SetCursorPosition(1, 1);
     screen_.SetCursorVisible(0);
-    PaintMainScreen(
-        screen_, palette_,
-        {args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_), StampSize(stamp_)});
+    MainScreenTexts texts{args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_),
+                          StampSize(stamp_)};
+    if (args_.pager) {
+      texts.fileName = args_.pager->shownName;
+      texts.nameAsGiven = true;
+      startLinePending_ = args_.pager->startLine > 1;
+    }
+    PaintMainScreen(screen_, palette_, texts);
 
     engineFileName_ = args_.fileName;
     key_ = 0;
@@ -97,8 +105,10 @@ class Viewer {
     if (args_.fileName == kStandardInputName && !inputFailureShown_) ShowInputFailure();
     mouse_ = input_.GetMouseState();
 
+    if (args_.pager) ApplyPagerKey();
     ApplyMouseRules();
     ApplyKeyRules();
+    if (startLinePending_) GoToStartLine();
     if (action_ == BrowseQuit) {
       action_ = BrowseClose;
       engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
@@ -108,6 +118,41 @@ class Viewer {
       return false;
     }
     return true;
+  }
+
+  // A pager's key becomes what it stands for before any rule sees it, so that the rules and the
+  // engine act on the viewer's own keys alone.
+  void ApplyPagerKey() {
+    const std::optional<PagerKey> alias = PagerKeyFor(key_);
+    if (!alias) return;
+    key_ = alias->key;
+    if (alias->action == PagerAction::kLeave) action_ = BrowseQuit;
+    if (alias->action == PagerAction::kNextMatch) NextMatch();
+  }
+
+  // The next match of the last search text, or the search dialog when there is no such text.
+  void NextMatch() {
+    if (search_.SearchSpec.empty()) {
+      if (Search()) ShowMatch();
+      return;
+    }
+    if (SearchAgain(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
+    if (search_.FoundOffset > 0) ShowMatch();
+  }
+
+  // The line the run was asked to open at comes to the top on the first turn that leaves no key
+  // for the engine and no redraw, so that it replaces nothing the user typed: the next call
+  // brings its first byte to the top, or shows the end page when the file has no such line.
+  void GoToStartLine() {
+    if (key_ != 0 || action_ != BrowseContinue) return;
+    startLinePending_ = false;
+    const std::optional<uint64_t> start =
+        LineStart(files_, dos_, engineFileName_, args_.pager->startLine);
+    if (!start) {
+      key_ = kKeyEnd;
+    } else if (*start > 0) {
+      state_.TargetOffset = *start;
+    }
   }
 
   // The mouse rules, in the order of their numbers; a button held repeats its rule each turn.
@@ -232,6 +277,7 @@ class Viewer {
 
   // The error exit: the message on row 24 until a key or click, then a clear screen.
   void ShowMessageAndLeave(const std::string& message) {
+    end_ = ViewerEnd::kError;
     screen_.PrintAt(message + " - Press Any Key To Continue...", kMessageRow, 1, palette_[4]);
     input_.WaitKeyOrClick();
     screen_.PrintAt(std::string(60, ' '), kMessageRow, 1, palette_[0]);
@@ -255,6 +301,8 @@ class Viewer {
   uint16_t action_ = BrowseOpen;
   std::string mouseStatus_;
   bool inputFailureShown_ = false;
+  bool startLinePending_ = false;
+  ViewerEnd end_ = ViewerEnd::kLeft;
   MouseState mouse_;
   const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
   SearchState search_;
@@ -262,8 +310,8 @@ class Viewer {
 
 }  // namespace
 
-void RunViewer(Machine& machine, Screen& screen, const ViewerArguments& args) {
-  Viewer(machine, screen, args).Run();
+ViewerEnd RunViewer(Machine& machine, Screen& screen, const ViewerArguments& args) {
+  return Viewer(machine, screen, args).Run();
 }
 
 }  // namespace drk

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/machine.h"
@@ -52,7 +53,8 @@ class KeptFile {
 class PosixDos : public Dos {
  public:
   // `commandTail` is what DOS would pass after the program name; it is cut to 127 bytes.
-  // Standard output is written to `stdoutFd`.
+  // Standard output (handle 1) is written to `stdoutFd`, standard error (handle 2) to the
+  // host's own.
   explicit PosixDos(std::string commandTail, int stdoutFd = 1);
   ~PosixDos() override;
   PosixDos(const PosixDos&) = delete;
@@ -75,6 +77,12 @@ class PosixDos : public Dos {
 
   // Where kStandardInputName leads; without a kept file the name is found nowhere.
   void KeepStandardInput(KeptFile* file) { standardInput_ = file; }
+  // Where kGivenFileName leads: `hostPath` exactly as given. Without it the name is an
+  // ordinary DOS name.
+  void NameGivenFile(std::string hostPath) { givenFile_ = std::move(hostPath); }
+  // Lets reads of handle 0 take what standard input sends, for a run that passes it through to
+  // standard output; otherwise handle 0 is refused like the other standard handles.
+  void LetStandardInputBeRead() { standardInputReadable_ = true; }
 
   // Handles 0 to 4 are the standard DOS handles; files get 5 and up, the lowest free first.
   static constexpr uint16_t kFirstFileHandle = 5;
@@ -98,16 +106,24 @@ class PosixDos : public Dos {
   // Where the host file pointer of a handle now stands, when it is known and its own.
   void Remember(uint16_t handle, int64_t position);
   DosReply FindStandardInput();
+  DosReply ReadStandardInput(uint8_t* buffer, uint16_t count);
+  // Whether a DOS name is kGivenFileName while a given file is named, and the host path a DOS
+  // name leads to.
+  bool Given(const char* dosName) const;
+  std::string HostPathOf(const char* dosName) const;
   DosReply OpenStandardInput();
 
   std::string tail_;
   int stdoutFd_;
   bool stdoutIsTerminal_;
+  bool stderrIsTerminal_;
   FindArea* dta_ = nullptr;
   CriticalErrorHandler* criticalHandler_ = nullptr;
   uint16_t extendedError_ = 0;
   std::vector<int> fds_;  // host descriptor of handle kFirstFileHandle + i, -1 when free
   KeptFile* standardInput_ = nullptr;
+  std::optional<std::string> givenFile_;
+  bool standardInputReadable_ = false;
   // The host file offset of each descriptor, as far as this object has moved it.
   static constexpr int64_t kPositionUnknown = -1;
   static constexpr int64_t kPositionShared = -2;  // never known: other descriptors move it

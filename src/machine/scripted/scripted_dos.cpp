@@ -8,8 +8,8 @@ namespace drk {
 ScriptedDos::ScriptedDos(std::string commandTail) : PosixDos(std::move(commandTail), -1) {}
 
 DosReply ScriptedDos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
-  if (handle != 1) return {true, 6};
-  output.append(bytes.begin(), bytes.end());
+  if (handle != 1 && handle != 2) return {true, 6};
+  (handle == 1 ? output : errors).append(bytes.begin(), bytes.end());
   return {false, static_cast<uint16_t>(bytes.size())};
 }
 
@@ -88,6 +88,12 @@ DosReply ScriptedDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
     count = std::min(count, *readLimit_);
     readLimit_.reset();
   }
+  if (handle == 0) {
+    const size_t n = std::min<size_t>(count, standardInput.size());
+    std::copy_n(standardInput.begin(), n, buffer);
+    standardInput.erase(0, n);
+    return {false, static_cast<uint16_t>(n)};
+  }
   return PosixDos::Read(handle, buffer, count);
 }
 
@@ -98,10 +104,10 @@ DosSeekReply ScriptedDos::Seek(uint16_t handle, uint8_t method, int64_t offset) 
 }
 
 DosReply ScriptedDos::DeviceInformation(uint16_t handle) {
-  if (handle != 0) return PosixDos::DeviceInformation(handle);
+  if (handle > 1) return PosixDos::DeviceInformation(handle);
   constexpr uint16_t kConsole = kDeviceIsDevice | kDeviceConsoleInput | kDeviceConsoleOutput;
   constexpr uint16_t kFileOnDriveC = 2;
-  return {false, consoleInput ? kConsole : kFileOnDriveC};
+  return {false, (handle == 0 ? consoleInput : consoleOutput) ? kConsole : kFileOnDriveC};
 }
 
 DosReply ScriptedDos::FindFirst(const char* path, uint16_t attributeMask) {
