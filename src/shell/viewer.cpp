@@ -105,7 +105,6 @@ class Viewer {
     if (args_.fileName == kStandardInputName && !inputFailureShown_) ShowInputFailure();
     mouse_ = input_.GetMouseState();
 
-    if (args_.pager) ApplyPagerKey();
     ApplyMouseRules();
     ApplyKeyRules();
     if (startLinePending_) GoToStartLine();
@@ -120,8 +119,8 @@ class Viewer {
     return true;
   }
 
-  // A pager's key becomes what it stands for before any rule sees it, so that the rules and the
-  // engine act on the viewer's own keys alone.
+  // A pager's key becomes what it stands for before any key rule sees it, so that the rules and
+  // the engine act on the viewer's own keys alone.
   void ApplyPagerKey() {
     const std::optional<PagerKey> alias = PagerKeyFor(key_);
     if (!alias) return;
@@ -131,13 +130,13 @@ class Viewer {
   }
 
   // The next match of the last search text, or the search dialog when there is no such text.
+  // A match is left for the key rules' match step, as the dialog's is.
   void NextMatch() {
     if (search_.SearchSpec.empty()) {
-      if (Search()) ShowMatch();
-      return;
+      Search();
+    } else if (SearchAgain(dialogs_, files_, args_.fileName, search_)) {
+      action_ = BrowseRedraw;
     }
-    if (SearchAgain(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
-    if (search_.FoundOffset > 0) ShowMatch();
   }
 
   // The line the run was asked to open at comes to the top on the first turn that leaves no key
@@ -189,6 +188,7 @@ class Viewer {
     // file on the Esc before the exit rule saw it and drop the other two. Each further pass
     // follows a search the user confirmed, so the passes end with the user's keys.
     for (;;) {
+      if (args_.pager) ApplyPagerKey();
       ApplyExitKeyRule();
       if (key_ == kKeyF5) About();
       if (key_ == kKeyF3) Search();
