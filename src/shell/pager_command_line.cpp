@@ -42,7 +42,7 @@ const OptionName* LongOption(std::string_view name) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return "'" + ShownInMessage(text) + "'";
 }
 
 // "+N": digits alone after the plus. A number too large for the field is past the end of any
@@ -207,6 +207,14 @@ std::vector<std::string> PagerHelpText() {
 
 std::vector<std::string> PagerVersionText() {
   return {"dorsik (Dorsik) " DORSIK_VERSION, std::string(kNoticeLine)};
+}
+
+std::string ShownInMessage(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
 }
 
 std::string PagerUsageErrorLine(std::string_view error) {

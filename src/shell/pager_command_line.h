@@ -38,4 +38,8 @@ std::vector<std::string> PagerVersionText();
 // The one line standard error shows for a usage error, without its line end.
 std::string PagerUsageErrorLine(std::string_view error);
 
+// An argument or a path as dorsik's messages show it: every control byte (a line end, an
+// escape, ...) as "?", so that a message stays one line and never acts on the terminal.
+std::string ShownInMessage(std::string_view text);
+
 }  // namespace drk

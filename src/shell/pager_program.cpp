@@ -74,7 +74,8 @@ int PassThrough(Dos& dos, DosFiles& files, const PagerCommand& command) {
     int16_t opened = -1;
     files.FileOpenReadOnly(kGivenFileName, opened);
     if (opened == -1) {
-      Write(dos, kStandardError, "dorsik: " + *command.path + ": " + Reason(files) + "\n");
+      Write(dos, kStandardError,
+            "dorsik: " + ShownInMessage(*command.path) + ": " + Reason(files) + "\n");
       return kExitFailure;
     }
     handle = static_cast<uint16_t>(opened);
@@ -84,7 +85,7 @@ int PassThrough(Dos& dos, DosFiles& files, const PagerCommand& command) {
   for (;;) {
     const DosReply read = dos.Read(handle, piece.data(), static_cast<uint16_t>(piece.size()));
     if (read.carry) {
-      const std::string name = command.path ? *command.path : "standard input";
+      const std::string name = command.path ? ShownInMessage(*command.path) : "standard input";
       Write(dos, kStandardError,
             "dorsik: " + name + ": " + files.DosErrorText(DosErrorNumber(read.ax)) + "\n");
       status = kExitFailure;
@@ -127,7 +128,8 @@ int RunPager(Machine& machine, const PagerCommand& command) {
   DosFiles files(dos);
   if (command.path) {
     if (const std::optional<std::string> reason = CannotView(files)) {
-      Write(dos, kStandardError, "dorsik: " + *command.path + ": " + *reason + "\n");
+      Write(dos, kStandardError,
+            "dorsik: " + ShownInMessage(*command.path) + ": " + *reason + "\n");
       return kExitFailure;
     }
   }

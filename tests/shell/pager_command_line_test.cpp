@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"+12x"}, kError, {}, {}, false, 0, "invalid line number '+12x'"},
         LineCase{{"a", "b"}, kError, {}, {}, false, 0, "only one FILE may be given, not also 'b'"},
         LineCase{{"a", "-"}, kError, {}, {}, false, 0, "only one FILE may be given, not also '-'"},
+        LineCase{{"-\x1b]0;x\a\n"}, kError, {}, {}, false, 0, "unknown option '-?'"},
+        LineCase{{"--\x1b[2J\n"}, kError, {}, {}, false, 0, "unknown option '--?[2J?'"},
         LineCase{{"-x", "--help"}, kError, {}, {}, false, 0, "unknown option '-x'"}));
 // clang-format on
 

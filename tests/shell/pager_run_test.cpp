@@ -89,12 +89,14 @@ TEST_F(PagerRunTest, AFileThatCannotBeViewedIsNamedOnStandardErrorBeforeTheScree
       {folder + "/gone/a.txt", "No such file or directory"},
       {folder, "Is a directory"},
       {fifo, "Permission denied, or not a regular file"},
+      {folder + "/line\nend\x1b[2J", "No such file or directory"},  // stays one line
   };
   for (bool console : {true, false}) {
     for (const Case& c : cases) {
       script_ = [&](ScriptedMachine& m) { m.scriptedDos().consoleOutput = console; };
       EXPECT_EQ(Run({c.path}), 1) << c.path;
-      EXPECT_EQ(Errors(), "dorsik: " + c.path + ": " + c.reason + "\n");
+      EXPECT_EQ(Errors(), "dorsik: " + ShownInMessage(c.path) + ": " + c.reason + "\n");
+      EXPECT_EQ(Errors().find_first_of("\n\x1b"), Errors().size() - 1);
       EXPECT_EQ(Out(), "");
       EXPECT_TRUE(ScreenUntouched());
     }
