@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any of them is missing.
-# Usage: scripts/install-deps.sh build|test
+# Usage: scripts/install-deps.sh build|test|bench   (bench: the test tools and the peers that
+# bench/compare.sh measures against; the tests never need the peers)
 # Installing needs root or sudo; nothing is installed when everything is there already.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config)
-if [ "${1:-build}" = test ]; then
+if [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; then
   packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev libvterm-dev tmux screen
     clang-format-14 groff-base dpkg-dev file less)
+fi
+if [ "${1:-build}" = bench ]; then
+  packages+=(ripgrep ugrep)
 fi
 
 missing=()

@@ -42,6 +42,7 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
     }
   }
   record_.TargetOffset = 0;
+  known_ = {};
   state = record_;
 }
 
@@ -179,16 +180,26 @@ void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
 
 void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   const uint64_t target = record_.TargetOffset;
+  const LineMarks& known = known_;
   if (target == 0) return;
   ViewCursor view = Cursor(buffer);
   view.SetCursor(record_.TopPos);
   if (view.FilePosition() > target) {
     view.UnmarkEnd();
-    while (view.LineUp() != LineStep::StartOfFile && view.FilePosition() > target) {
+    if (known.From == 0 && known.To != 0 && known.To <= target) {
+      // The search counted the lines from the file's start: counting forward from there lands
+      // on the line a walk back would reach, without reading back line by line.
+      const int16_t scroll = record_.ColOffset;
+      view.LoadFileStart();
+      record_.ColOffset = scroll;
+      view.LineDownTo(target, known);
+    } else {
+      while (view.LineUp() != LineStep::StartOfFile && view.FilePosition() > target) {
+      }
     }
   } else {
     TakeInGrowth(view);
-    view.LineDownTo(target);
+    view.LineDownTo(target, known);
   }
   record_.TopPos = static_cast<uint16_t>(view.cursor());
   Draw(view);

@@ -29,6 +29,9 @@ class BrowseEngine {
   // caller's and are handed over on every call.
   void BrowseFile(std::string_view fileName, int16_t& key, uint16_t& action, BrowseState& state,
                   ViewBuffer& buffer);
+  // What the search that found the next TargetOffset counted of the lines before it; the next
+  // move to a target uses it once and forgets it.
+  void KnowLines(const LineMarks& known) { known_ = known; }
 
  private:
   bool Open(std::string_view fileName, ViewBuffer& buffer);
@@ -52,6 +55,7 @@ class BrowseEngine {
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
+  LineMarks known_;                    // see KnowLines
   LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file (TellLineEnds)
 };
 

@@ -4,9 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "search/line_marks.h"
 
 namespace drk {
 
@@ -14,64 +12,6 @@ namespace {
 
 constexpr uint32_t kSize = kViewBufferSize;
 constexpr uint32_t kHalf = kViewHalfSize;
-
-uint64_t CountLineFeedsPlain(const uint8_t* p, size_t n) {
-  uint64_t count = 0;
-  for (size_t i = 0; i < n; ++i) count += p[i] == '\n';
-  return count;
-}
-
-#if defined(__x86_64__)
-// Each byte lane of the sums counts one LF per round: at most 255 rounds a batch, so that no
-// lane overflows before the lanes are added up.
-__attribute__((target("sse2"))) uint64_t CountLineFeedsSse2(const uint8_t* p, size_t n) {
-  uint64_t count = 0;
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (n >= 16) {
-    const size_t rounds = std::min<size_t>(n / 16, 255);
-    __m128i sums = _mm_setzero_si128();
-    for (size_t r = 0; r < rounds; ++r, p += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, lf));
-    }
-    n -= rounds * 16;
-    const __m128i wide = _mm_sad_epu8(sums, _mm_setzero_si128());
-    count += static_cast<uint64_t>(_mm_cvtsi128_si64(wide)) +
-             static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(wide, wide)));
-  }
-  return count + CountLineFeedsPlain(p, n);
-}
-
-__attribute__((target("avx2"))) uint64_t CountLineFeedsAvx2(const uint8_t* p, size_t n) {
-  uint64_t count = 0;
-  const __m256i lf = _mm256_set1_epi8('\n');
-  while (n >= 32) {
-    const size_t rounds = std::min<size_t>(n / 32, 255);
-    __m256i sums = _mm256_setzero_si256();
-    for (size_t r = 0; r < rounds; ++r, p += 32) {
-      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-      sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(bytes, lf));
-    }
-    n -= rounds * 32;
-    const __m256i wide = _mm256_sad_epu8(sums, _mm256_setzero_si256());
-    count += static_cast<uint64_t>(_mm256_extract_epi64(wide, 0)) +
-             static_cast<uint64_t>(_mm256_extract_epi64(wide, 1)) +
-             static_cast<uint64_t>(_mm256_extract_epi64(wide, 2)) +
-             static_cast<uint64_t>(_mm256_extract_epi64(wide, 3));
-  }
-  return count + CountLineFeedsPlain(p, n);
-}
-#endif
-
-// The number of LF bytes in a run, with the widest vectors the processor has.
-uint64_t CountLineFeeds(const uint8_t* p, size_t n) {
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return CountLineFeedsAvx2(p, n);
-  return CountLineFeedsSse2(p, n);
-#else
-  return CountLineFeedsPlain(p, n);
-#endif
-}
 
 }  // namespace
 
@@ -259,20 +199,10 @@ void ViewCursor::PlaceEnd(uint64_t end) {
 
 void ViewCursor::LineDownToEnd() {
   if (s_.LineNo < 0) return;
-  uint64_t lastStart = FilePosition();
-  uint64_t lines = 0;
-  // Counts the LFs of buffer bytes [from, to), whose first byte is at file position `at`.
-  auto scan = [&](uint32_t from, uint32_t to, uint64_t at) {
-    if (from >= to) return;
-    const uint8_t* run = buf_.data() + from;
-    const uint64_t found = CountLineFeeds(run, to - from);
-    if (found == 0) return;
-    lines += found;
-    const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', to - from));
-    lastStart = at + static_cast<uint64_t>(lf - run) + 1;
-  };
+  LineMarks passed;
+  passed.LastLineStart = FilePosition();
   const uint32_t limit = Limit();
-  scan(cursor_, limit, FilePosition());
+  if (cursor_ < limit) passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
   cursor_ = limit;
   uint64_t end = FilePosition();
   if (cursor_ < s_.DataEnd) {
@@ -282,39 +212,31 @@ void ViewCursor::LineDownToEnd() {
     while (got == kSize) {
       ReadAt(end, 0, kSize);
       got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
-      scan(0, got, end);
+      passed.Count(buf_.data(), got, end);
       end += got;
     }
     PlaceEnd(end);
     cursor_ = s_.DataEnd;
   }
-  AddLines(lines);
-  const bool endsWithLineFeed = end == lastStart;
-  cursor_ = Relocate(lastStart);
+  AddLines(passed.LineFeeds);
+  const bool endsWithLineFeed = end == passed.LastLineStart;
+  cursor_ = Relocate(passed.LastLineStart);
   if (endsWithLineFeed) LineUp();
   MarkEnd();
 }
 
-void ViewCursor::LineDownTo(uint64_t target) {
+void ViewCursor::LineDownTo(uint64_t target, const LineMarks& known) {
   if (s_.LineNo < 0) return;
+  PassKnownLines(target, known);
   // While the buffer lies wholly before the target, every line start in it is passed: count its
   // LFs at once and keep the last start. The buffers after it are read whole, straight in, until
   // one holds the target, which then stays as a slide would have brought it, or the end of the
   // data comes first.
   const uint32_t limit = Limit();
   if (FilePositionOf(limit) <= target && limit < s_.DataEnd) {
-    uint64_t lastStart = FilePosition();
-    uint64_t lines = 0;
-    auto count = [&](uint32_t from, uint32_t to) {
-      if (from >= to) return;
-      const uint8_t* run = buf_.data() + from;
-      const uint64_t found = CountLineFeeds(run, to - from);
-      if (found == 0) return;
-      lines += found;
-      const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', to - from));
-      lastStart = FilePositionOf(static_cast<uint32_t>(lf - buf_.data()) + 1);
-    };
-    count(cursor_, limit);
+    LineMarks passed;
+    passed.LastLineStart = FilePosition();
+    if (cursor_ < limit) passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
     uint64_t end = FilePositionOf(limit);
     for (;;) {
       ReadAt(end, 0, kSize);
@@ -325,11 +247,11 @@ void ViewCursor::LineDownTo(uint64_t target) {
         break;
       }
       if (end + got > target) break;
-      count(0, got);
+      passed.Count(buf_.data(), got, end);
       end += got;
     }
-    AddLines(lines);
-    cursor_ = Relocate(lastStart);
+    AddLines(passed.LineFeeds);
+    cursor_ = Relocate(passed.LastLineStart);
   }
   // The rest, within the buffer, line by line.
   while (FilePosition() < target && s_.LineNo >= 0) {
@@ -339,6 +261,20 @@ void ViewCursor::LineDownTo(uint64_t target) {
       break;
     }
   }
+}
+
+// The lines a search counted on its way to `target` are passed at once when they begin where
+// the cursor is, or when the bytes between the cursor and them are in the buffer, which are then
+// counted here; otherwise the move counts them all itself.
+void ViewCursor::PassKnownLines(uint64_t target, const LineMarks& known) {
+  const uint64_t here = FilePosition();
+  if (known.LineFeeds == 0 || known.To > target || known.From < here ||
+      known.From > FilePositionOf(Limit())) {
+    return;
+  }
+  const uint64_t between = CountLineFeeds(buf_.data() + cursor_, known.From - here);
+  AddLines(between + known.LineFeeds);
+  cursor_ = Relocate(known.LastLineStart);
 }
 
 void ViewCursor::MarkEnd() {

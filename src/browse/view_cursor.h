@@ -12,6 +12,7 @@
 
 #include "browse/browse_state.h"
 #include "machine/machine.h"
+#include "search/line_marks.h"
 
 namespace drk {
 
@@ -70,8 +71,9 @@ class ViewCursor {
   // What LineDown repeated leaves, from a line start before `target`, while the next line start
   // is not beyond it: the last line start at or before `target` (0-based), or, when no line
   // break follows that start, the start of the file's last line marked as the end. The lines up
-  // to the buffer that holds `target` are counted a block at a time.
-  void LineDownTo(uint64_t target);
+  // to the buffer that holds `target` are counted a block at a time, except those that `known`
+  // (a search's count on its way to `target`) has counted already.
+  void LineDownTo(uint64_t target, const LineMarks& known = {});
 
   void MarkEnd();
   void UnmarkEnd();
@@ -83,6 +85,7 @@ class ViewCursor {
   void PlaceEnd(uint64_t end);
   uint32_t Limit() const;
   void AddLines(uint64_t count);
+  void PassKnownLines(uint64_t target, const LineMarks& known);
 
   Dos& dos_;
   std::optional<uint16_t> handle_;

@@ -5,6 +5,7 @@
 
 #include "screen/keys.h"
 #include "screen/main_layout.h"
+#include "screen/text_rules.h"
 #include "screen/window.h"
 
 namespace drk {
@@ -32,15 +33,6 @@ std::string DialogKeyLine() {
   return line;
 }
 
-// The column of a centred text of `length` characters: 40 - length / 2, a half going to the
-// even neighbour.
-int CentredColumn(int length) {
-  const int twice = 80 - length;
-  if (twice % 2 == 0) return twice / 2;
-  const int below = (twice - 1) / 2;
-  return below % 2 == 0 ? below : below + 1;
-}
-
 std::string Question(std::string_view title) {
   std::string question = "Do You Want To Exit " + std::string(title) + "?";
   if (question.size() > kLongestQuestion) question = "Do You Want To Exit ?";
@@ -48,7 +40,7 @@ std::string Question(std::string_view title) {
 }
 
 void PrintCentred(const DialogContext& ui, std::string_view text, int row, int attr) {
-  ui.screen.PrintAt(text, row, CentredColumn(static_cast<int>(text.size())), attr);
+  ui.screen.PrintAt(text, row, HalfToEven(80 - static_cast<int>(text.size())), attr);
 }
 
 bool Within(const KeyOrClick& in, int row, int firstCol, int lastCol) {

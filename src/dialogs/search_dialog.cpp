@@ -11,10 +11,17 @@ namespace drk {
 
 namespace {
 
-// The input field: row 6, columns 32 to 68, inside its own frame in the box.
+// The box, rows 4 to 8 and columns 10 to 70 in a double line, with its shadow in the colour
+// scheme.
+constexpr int kTop = 4, kLeft = 10, kBottom = 8, kRight = 70;
+
+// The input field: row 6, columns 32 to 68, inside its own single-line frame in the box.
 constexpr int kFieldRow = 6;
 constexpr int kFieldCol = 32;
 constexpr size_t kFieldWidth = 37;
+constexpr int kFieldFrameTop = kFieldRow - 1, kFieldFrameBottom = kFieldRow + 1;
+constexpr int kFieldFrameLeft = kFieldCol - 1;
+constexpr int kFieldFrameRight = kFieldCol + static_cast<int>(kFieldWidth);
 constexpr int kLabelCol = 11;
 
 constexpr std::string_view kPrompt = "Enter Your Search Spec Or Press Escape To Cancel...";
@@ -27,10 +34,10 @@ constexpr std::string_view kDiskError =
 
 void DrawSearchBox(const DialogContext& ui) {
   const int attr = ui.palette[1];
-  if (!ui.mono) PaintWindow(ui.screen, 5, 12, 9, 72, kShadowAttr);
-  ClearWindow(ui.screen, 4, 10, 8, 70, attr);
-  DrawBox(ui.screen, 4, 10, 8, 70, 2, attr);
-  DrawBox(ui.screen, 5, 31, 7, 69, 1, attr);
+  if (!ui.mono) PaintWindow(ui.screen, kTop + 1, kLeft + 2, kBottom + 1, kRight + 2, kShadowAttr);
+  ClearWindow(ui.screen, kTop, kLeft, kBottom, kRight, attr);
+  DrawBox(ui.screen, kTop, kLeft, kBottom, kRight, 2, attr);
+  DrawBox(ui.screen, kFieldFrameTop, kFieldFrameLeft, kFieldFrameBottom, kFieldFrameRight, 1, attr);
 }
 
 std::string TrimBlanks(std::string_view text) {
@@ -89,10 +96,12 @@ bool LookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName
   search.SearchPattern = std::move(text);
   int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
   search.SearchSpec = search.SearchPattern;
-  int64_t found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize);
+  int64_t found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
+                             search.LinesPassed);
   if (found == 0 && start > 1) {
     start = 1;
-    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize);
+    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
+                       search.LinesPassed);
   }
   search.FoundOffset = search.LastFoundOffset = found;
 

@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_context.h"
 #include "dosfile/dosfile.h"
+#include "search/line_marks.h"
 
 namespace drk {
 
@@ -22,6 +23,9 @@ struct SearchState {
   int64_t FoundOffset = 0;
   int64_t LastFoundOffset = 0;      // the base of the next search with the same text
   int32_t SearchBufferSize = 4096;  // the pieces FindInFile reads the file in
+  // What the search that found FoundOffset counted of the lines on its way there, for the move
+  // to the match.
+  LineMarks LinesPassed;
 };
 
 // Runs the dialog over the file window for the file `fileName`. Returns true when it ends

@@ -205,30 +205,26 @@ void DosFiles::FileRead(int16_t handle, std::string& buffer) {
   }
 }
 
+std::optional<uint64_t> DosFiles::MoveFilePointer(uint16_t handle, uint8_t method, int64_t offset) {
+  const auto reply = DosCall([&] { return dos_.Seek(handle, method, offset); });
+  if (!reply) return std::nullopt;
+  if (reply->carry) {
+    RecordDosError(reply->error);
+    return std::nullopt;
+  }
+  return reply->position;
+}
+
 int64_t DosFiles::FileSize(int16_t handle) {
   Operation frame(*this);
   const auto dosHandle = static_cast<uint16_t>(handle);
-  const auto here = DosCall([&] { return dos_.Seek(dosHandle, kSeekFromCurrent, 0); });
+  const auto here = MoveFilePointer(dosHandle, kSeekFromCurrent, 0);
   if (!here) return -1;
-  if (here->carry) {
-    RecordDosError(here->error);
-    return -1;
-  }
-  const auto end = DosCall([&] { return dos_.Seek(dosHandle, kSeekFromEnd, 0); });
+  const auto end = MoveFilePointer(dosHandle, kSeekFromEnd, 0);
   if (!end) return -1;
-  if (end->carry) {
-    RecordDosError(end->error);
-    return -1;
-  }
-  const auto back = DosCall(
-      [&] { return dos_.Seek(dosHandle, kSeekFromStart, static_cast<int64_t>(here->position)); });
-  if (!back) return -1;
-  if (back->carry) {
-    RecordDosError(back->error);
-    return -1;
-  }
+  if (!MoveFilePointer(dosHandle, kSeekFromStart, static_cast<int64_t>(*here))) return -1;
   constexpr uint64_t kLargest = std::numeric_limits<int64_t>::max();
-  return static_cast<int64_t>(std::min(end->position, kLargest));
+  return static_cast<int64_t>(std::min(*end, kLargest));
 }
 
 void DosFiles::FileStamp(std::string_view name, FileStampRecord& record) {

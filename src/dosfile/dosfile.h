@@ -74,6 +74,9 @@ class DosFiles {
   uint8_t CriticalErrorHandler(uint8_t code);
   ExtendedErrorReport QueryExtendedError();
   void RecordDosError(uint16_t code);
+  // Moves the file pointer (a DOS seek) and gives the new position; empty when the move failed,
+  // its DOS error then recorded.
+  std::optional<uint64_t> MoveFilePointer(uint16_t handle, uint8_t method, int64_t offset);
   void OpenWithAccess(std::string_view name, uint8_t access, int16_t& handle);
   // Copies the name into the name buffer; refuses an empty name or one over 78 characters.
   bool PrepareName(std::string_view name);

@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::string_view kNumericCharacters = "0123456789-+.Ee";
 
-char Fold(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The hardware cursor's scan lines for a mode: a monochrome adapter or a Hercules card (codes 1
 // and 2) has a cell of 14 lines, every other adapter one of 8.
 void ShowMode(VideoBios& bios, EditMode mode, uint16_t adapterCode) {
@@ -79,7 +75,7 @@ EditStep TypeCharacter(FieldState field, uint8_t typed, const EditOptions& optio
   if (options.numericOnly && kNumericCharacters.find(ch) == std::string_view::npos) {
     return {field, std::nullopt};
   }
-  const char shown = options.upperCase ? Fold(ch) : ch;
+  const char shown = options.upperCase ? UpperCaseLetter(ch) : ch;
   if (field.mode == EditMode::kInsert) PushRight(field.cells, field.cursor);
   field.cells[static_cast<size_t>(field.cursor)] = shown;
   if (field.cursor == static_cast<int>(field.cells.size()) - 1) {

@@ -32,13 +32,18 @@ MouseState Input::GetMouseState() {
   UpdateMouseCellSize();
   const MouseReport report = machine_.mouse().State();
   state.buttons = report.buttons & kButtonBits;
+  buttonsSeen_ = static_cast<uint16_t>(state.buttons);
   ToCell(report, state.row, state.col);
   return state;
 }
 
+// The driver was last seen with no button down: there is nothing to wait for, and asking again
+// would cost a turn of the machine's pacing before the caller's screen is complete. A button
+// seen down is waited for until no button is down, whichever are pressed or released meanwhile.
 void Input::WaitMouseRelease() {
   if (mousePresent_ == 0) return;
-  while ((machine_.mouse().State().buttons & kButtonBits) != 0) {
+  while (buttonsSeen_ != 0) {
+    buttonsSeen_ = machine_.mouse().State().buttons & kButtonBits;
   }
 }
 
@@ -86,9 +91,11 @@ KeyOrClick Input::WaitKeyOrClick() {
   MouseDriver& mouse = machine_.mouse();
   while (mouse.State().buttons != 0) {
   }
+  buttonsSeen_ = 0;
   for (;;) {
     if (keyboard.KeyWaiting()) return {KeyCodeFor(keyboard.ReadKey())};
     const MouseReport report = mouse.State();
+    buttonsSeen_ = report.buttons & kButtonBits;
     KeyOrClick click;
     click.key = ClickCodeFor(report.buttons);
     if (click.key == 0) continue;  // no button, or several together

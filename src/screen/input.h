@@ -36,6 +36,7 @@ class Input {
   void MouseShow();
   void MouseHide();
   MouseState GetMouseState();
+  // Returns once no button is down; at once when none was down at the last mouse state read.
   void WaitMouseRelease();
   void SetMousePointer(int foreground, int background);
   void UpdateMouseCellSize();
@@ -60,6 +61,7 @@ class Input {
   uint8_t mousePresent_ = 0;
   uint8_t mouseCellWidth_ = 8;
   uint8_t mouseCellHeight_ = 8;
+  uint16_t buttonsSeen_ = 0;  // the button bits of the last mouse state read
 };
 
 }  // namespace drk

@@ -11,12 +11,23 @@ namespace drk {
 inline constexpr char kRightArrow = 26;
 
 // The letters a to z as A to Z; every other byte stays as it is.
+inline char UpperCaseLetter(char ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
 inline std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  for (char& ch : upper) ch = UpperCaseLetter(ch);
   return upper;
+}
+
+// The column at which a text stands centred: half of `twice` (twice that column, 80 - length on
+// the whole screen), a half going to the even neighbour. In whole numbers, so that the program
+// needs no floating-point library; below zero too the half is exact.
+inline constexpr int HalfToEven(int twice) {
+  if (twice % 2 == 0) return twice / 2;
+  const int below = (twice - 1) / 2;
+  return below % 2 == 0 ? below : below + 1;
 }
 
 // `text` whole when it has at most `width` characters (width 1 or more); otherwise its first

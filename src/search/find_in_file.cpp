@@ -7,6 +7,23 @@
 
 namespace drk {
 
+namespace {
+
+// Counts the bytes of the piece at file position `position` from where the count stands up to
+// file position `upTo`. False when the count no longer joins the piece (a pattern as long as a
+// piece skips bytes): it is then given up.
+bool CountLineEnds(LineMarks& counted, std::string_view piece, int64_t position, int64_t upTo) {
+  const auto at = static_cast<uint64_t>(position);
+  const auto end = static_cast<uint64_t>(upTo);
+  if (counted.To < at) return false;
+  if (end <= counted.To) return true;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
+  counted.Count(bytes + (counted.To - at), static_cast<size_t>(end - counted.To), counted.To);
+  return true;
+}
+
+}  // namespace
+
 // A size that cannot be read counts as an empty file. A move or a read that fails, or a read
 // that comes up short (the disk failed, or the file shrank under the search), ends the search as a
 // file that cannot be read, -1: going on would skip a piece that may hold the match, or match
@@ -14,6 +31,13 @@ namespace drk {
 // the last operation, leaves only its own failure recorded.
 int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
                    int64_t startOffset, int32_t bufferSize) {
+  LineMarks passed;
+  return FindInFile(files, fileName, pattern, startOffset, bufferSize, passed);
+}
+
+int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
+                   int64_t startOffset, int32_t bufferSize, LineMarks& passed) {
+  passed = {};
   int16_t handle = -1;
   files.FileOpen(fileName, handle);
   if (files.DosErrorFlag()) return -1;
@@ -31,6 +55,12 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
   const PatternMatcher matcher(pattern);
   int64_t position = start - 1;  // the file offset of the buffer's first byte
   size_t found = PatternMatcher::npos;
+  // The line ends are counted piece by piece while the piece is fresh, each byte once: a piece
+  // that is not the last is counted up to where the next one begins, and the piece that holds
+  // the match up to and including the match's first byte.
+  LineMarks counted;
+  counted.From = counted.To = static_cast<uint64_t>(position);
+  bool counting = true;
   for (;;) {
     const int64_t chunk = std::min(pieceSize, size - position);
     if (chunk < pieceSize) buffer.resize(static_cast<size_t>(chunk));
@@ -41,12 +71,20 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
       return -1;
     }
     found = matcher.Find(buffer, 0);
-    if (found != PatternMatcher::npos || position + pieceSize >= size) break;
+    const bool last = found != PatternMatcher::npos || position + pieceSize >= size;
+    const int64_t next = position + std::max<int64_t>(chunk - length, 1);
+    const int64_t upTo = found != PatternMatcher::npos ? position + static_cast<int64_t>(found) + 1
+                         : last                        ? position + chunk
+                                                       : next;
+    if (counting) counting = CountLineEnds(counted, buffer, position, upTo);
+    if (last) break;
     // A pattern as long as a piece would not move on; callers keep it shorter.
-    position += std::max<int64_t>(chunk - length, 1);
+    position = next;
   }
   files.FileClose(handle);
-  return found == PatternMatcher::npos ? 0 : position + static_cast<int64_t>(found) + 1;
+  if (found == PatternMatcher::npos) return 0;
+  if (counting) passed = counted;
+  return position + static_cast<int64_t>(found) + 1;
 }
 
 }  // namespace drk

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dosfile/dosfile.h"
+#include "search/line_marks.h"
 
 namespace drk {
 
@@ -17,5 +18,9 @@ namespace drk {
 // so that a match across the end of a piece lies whole in the next.
 int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
                    int64_t startOffset, int32_t bufferSize);
+// The same search, which also counts the line ends it reads on its way: after a match `passed`
+// holds the LFs from the start offset up to and including the match's first byte, else nothing.
+int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
+                   int64_t startOffset, int32_t bufferSize, LineMarks& passed);
 
 }  // namespace drk

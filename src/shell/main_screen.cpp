@@ -9,12 +9,7 @@
 namespace drk {
 
 int TitleColumn(int length) {
-  // In whole numbers, so that the program needs no floating-point library: twice the column
-  // is 78 - L, and a half goes to the even neighbour.
-  const int twice = 78 - length;
-  if (twice % 2 == 0) return twice / 2;
-  const int below = (twice - 1) / 2;  // exact, so below zero too it is the neighbour below
-  return below % 2 == 0 ? below : below + 1;
+  return HalfToEven(78 - length);
 }
 
 std::string TwoDigits(int n) {

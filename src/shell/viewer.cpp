@@ -252,6 +252,7 @@ class Viewer {
   void ShowMatch() {
     state_.TargetOffset = static_cast<uint64_t>(search_.FoundOffset);
     action_ = BrowseContinue;
+    engine_.KnowLines(search_.LinesPassed);
     engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
     std::string row(kWindowRightCol - kWindowLeftCol + 1, ' ');
     screen_.ReadScreenText(kWindowTopRow, kWindowLeftCol, row);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "browse/harness.h"
+#include "search/find_in_file.h"
 #include "support/temp_dir.h"
 
 namespace drk::test {
@@ -195,11 +196,25 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
       for (int step = 0; step < 160; ++step) {
         std::string did;
         const int p = pick(rng);
-        if (p < 8) {
+        if (p < 5) {
           const uint64_t target = 1 + rng() % (file.size() + 20);
           did = "target " + std::to_string(target);
           h.GoTo(target);
           model.GoTo(target);
+        } else if (p < 10 && !file.empty()) {
+          // A search's match, from the start or from a place before it, with the line ends the
+          // search counted on its way, which the move to the match takes instead of reading.
+          const size_t at = rng() % file.size();
+          const std::string pattern = file.substr(at, 1 + rng() % 5);
+          const int64_t from = rng() % 2 == 0 ? 1 : 1 + static_cast<int64_t>(rng() % (at + 1));
+          const int32_t pieces = rng() % 2 == 0 ? 4096 : 100;
+          LineMarks passed;
+          const int64_t found = FindInFile(h.files, path, pattern, from, pieces, passed);
+          did = "search from " + std::to_string(from) + " found " + std::to_string(found);
+          ASSERT_GT(found, 0);
+          h.engine.KnowLines(passed);
+          h.GoTo(static_cast<uint64_t>(found));
+          model.GoTo(static_cast<uint64_t>(found));
         } else if (p < 11) {
           const int col = pick(rng) % 90;
           did = "scroll " + std::to_string(col);

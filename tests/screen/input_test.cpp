@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "machine/scripted/scripted_machine.h"
 
 namespace drk {
@@ -169,13 +171,38 @@ TEST_F(InputFixture, InvertedPointerShowsWhiteOnBlueAsBlackOnBrown) {
   EXPECT_EQ(shown, 0x6041);
 }
 
-TEST_F(InputFixture, WaitMouseReleaseLooksAtTheThreeButtonBits) {
-  InitMouse(true);
-  machine.pointer().current = {1, 0, 0};
-  machine.LaterMouse(3, 1, 1);
-  machine.LaterMouse(0x08, 1, 1);  // no button of the three
-  input.WaitMouseRelease();
-  EXPECT_TRUE(machine.ScriptDone());
+TEST_F(InputFixture, WaitMouseReleaseWaitsOnlyForAButtonSeenDown) {
+  struct Case {
+    const char* name;
+    uint16_t seen;                 // the driver's buttons at the last state read
+    std::vector<uint16_t> during;  // the buttons of the steps that follow, one per turn
+    size_t stepsTaken;             // how many of them the wait takes
+  };
+  const Case cases[] = {
+      {"no button: no turn passes", 0, {1}, 0},
+      {"a bit beside the three buttons counts as none", 0x08, {1}, 0},
+      {"a held button, then released", 1, {1, 0, 2}, 2},
+      {"a button pressed during the wait", 1, {3, 2, 0x08, 1}, 3},
+  };
+  for (const Case& c : cases) {
+    VersionMachine m;
+    Screen s(m.video());
+    Input in(m, s);
+    m.pointer().installed = true;
+    int16_t present = 0;
+    in.MouseInit(present);
+    m.pointer().current = {c.seen, 0, 0};
+    in.GetMouseState();
+    for (const uint16_t buttons : c.during) m.LaterMouse(buttons, 1, 1);
+    const int64_t before = m.nowMs();
+    in.WaitMouseRelease();
+    EXPECT_EQ(m.nowMs() == before, c.stepsTaken == 0) << c.name;
+    // The steps the wait did not take are still queued: one at most.
+    EXPECT_EQ(m.ScriptDone(), c.stepsTaken == c.during.size()) << c.name;
+    if (c.stepsTaken < c.during.size()) {
+      EXPECT_EQ(in.GetMouseState().buttons, c.during[c.stepsTaken] & 7) << c.name;
+    }
+  }
 }
 
 TEST_F(InputFixture, WaitKeyOrClickReturnsKeyCodes) {

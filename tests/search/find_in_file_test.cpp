@@ -30,8 +30,23 @@ class FileSearch : public ::testing::Test {
   DosFiles files{dos};
 };
 
+// What a search that found `found` from `start` must have counted of the lines on its way: the
+// LFs from the start up to and including the match's first byte.
+LineMarks ReferenceLinesPassed(std::string_view contents, int64_t start, int64_t found) {
+  LineMarks marks;
+  if (found <= 0) return marks;
+  marks.From = static_cast<uint64_t>(std::max<int64_t>(start, 1) - 1);
+  marks.To = static_cast<uint64_t>(found);
+  for (uint64_t i = marks.From; i < marks.To; ++i) {
+    if (contents[i] != '\n') continue;
+    ++marks.LineFeeds;
+    marks.LastLineStart = i + 1;
+  }
+  return marks;
+}
+
 // Whole random files against the plain search, with pieces small enough that most matches lie
-// near a piece's end, or across it.
+// near a piece's end, or across it; a match comes with the line ends passed on the way to it.
 TEST_F(FileSearch, AgreesWithThePlainSearchOverWholeFiles) {
   const std::string alphabet = "aAbB?\n -\x82";
   std::mt19937 random(7);
@@ -44,10 +59,19 @@ TEST_F(FileSearch, AgreesWithThePlainSearchOverWholeFiles) {
         std::string pattern(random() % std::min<int32_t>(bufferSize - 1, 7), ' ');
         for (char& c : pattern) c = random() % 4 == 0 ? '?' : alphabet[random() % 5];
         const int64_t start = static_cast<int64_t>(random() % (contents.size() + 3)) - 1;
-        ASSERT_EQ(Find(path, pattern, start, bufferSize),
-                  ReferenceFindInFile(contents, pattern, start))
-            << "round " << round << " pieces of " << bufferSize << " pattern '" << pattern
-            << "' from " << start;
+        SCOPED_TRACE("round " + std::to_string(round) + " pieces of " + std::to_string(bufferSize) +
+                     " pattern '" + pattern + "' from " + std::to_string(start));
+        LineMarks passed;
+        passed.LineFeeds = 99;  // whatever the caller's record held before
+        const int64_t found = FindInFile(files, path, pattern, start, bufferSize, passed);
+        ASSERT_EQ(found, ReferenceFindInFile(contents, pattern, start));
+        const LineMarks expected = ReferenceLinesPassed(contents, start, found);
+        ASSERT_EQ(passed.From, expected.From);
+        ASSERT_EQ(passed.To, expected.To);
+        ASSERT_EQ(passed.LineFeeds, expected.LineFeeds);
+        if (expected.LineFeeds > 0) {
+          ASSERT_EQ(passed.LastLineStart, expected.LastLineStart);
+        }
       }
     }
   }
