@@ -11,6 +11,10 @@ void Repeat(int times, auto step) {
   for (int i = 0; i < times; ++i) step();
 }
 
+bool IsMotionKey(int16_t key) {
+  return key >= kKeyPgDn && key <= kKeyHome;
+}
+
 }  // namespace
 
 void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t& action,
@@ -29,8 +33,10 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
     } else if (entry == BrowseRedraw) {
       ViewCursor view = Cursor(buffer);
       Draw(view);
-    } else {
+    } else if (record_.TargetOffset != 0) {
       GoToTarget(buffer);
+    } else if (!IsMotionKey(key) && key != kKeyEsc) {
+      WatchFile(buffer);
     }
     if (go) {
       KeyStep(key, action, buffer);
@@ -55,6 +61,8 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   record_.LineNo = 1;
   record_.TargetOffset = 0;
   record_.UpperHalfPos = kNothingLoaded;
+  following_ = false;
+  size_.reset();
   if (files_.FileExists(fileName) == 0) return false;
 
   // An open that DOS refuses although the file exists (no permission to read it, no handle
@@ -66,10 +74,13 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   if (handle == -1) return false;
   open_ = static_cast<uint16_t>(handle);
   record_.FileHandle = *open_;
+  path_ = fileName;
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
   TellLineEnds(buffer);
   Draw(view);
+  const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
+  if (!end.carry) size_ = end.position;
   return true;
 }
 
@@ -95,12 +106,15 @@ void BrowseEngine::KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer) {
       action = BrowseQuit;
       return;
     }
-    if (key >= kKeyPgDn && key <= kKeyHome) {
+    if (IsMotionKey(key)) {
       ViewCursor view = Cursor(buffer);
       view.SetCursor(record_.TopPos);
       Motion(key, view);
       record_.TopPos = static_cast<uint16_t>(view.cursor());
       Draw(view);
+      if (key == kKeyEnd) following_ = true;
+      if (key == kKeyDown || key == kKeyPgDn) following_ = record_.LineNo < 0;
+      if (key == kKeyHome || key == kKeyUp || key == kKeyPgUp) following_ = false;
     }
     key = 0;
     if (keyboard.KeyWaiting()) key = KeyCodeFor(keyboard.ReadKey());
@@ -114,12 +128,19 @@ void BrowseEngine::KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer) {
 // and a window marked as the end may move on. A file that does not grow costs one seek here.
 void BrowseEngine::TakeInGrowth(ViewCursor& view) {
   BrowseState& s = record_;
-  if (!open_ || s.DataEnd == kEndNotInBuffer ||
-      (s.UpperHalfPos != 0 && s.DataEnd < kViewHalfSize)) {
-    return;
-  }
+  if (!open_ || s.DataEnd == kEndNotInBuffer) return;
   const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
-  if (end.carry || end.position <= view.FilePositionOf(s.DataEnd)) return;
+  if (end.carry) return;
+  size_ = end.position;
+  if (end.position > view.FilePositionOf(s.DataEnd)) ReadGrownEnd(view);
+}
+
+// The part of the buffer that holds the end of the data, read again now that the file reaches
+// beyond it; the window is no longer marked as the end. False when the end lies where no read
+// of a half can reach it.
+bool BrowseEngine::ReadGrownEnd(ViewCursor& view) {
+  BrowseState& s = record_;
+  if (s.UpperHalfPos != 0 && s.DataEnd < kViewHalfSize) return false;
   if (s.UpperHalfPos == 0) {
     view.ReadChunk(0, kViewBufferSize);
     TellLineEnds(view.buffer());
@@ -127,6 +148,7 @@ void BrowseEngine::TakeInGrowth(ViewCursor& view) {
     view.ReadChunk(kViewHalfSize, kViewHalfSize);
   }
   view.UnmarkEnd();
+  return true;
 }
 
 void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
@@ -135,7 +157,13 @@ void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
   if (key == kKeyEnd || key == kKeyDown || key == kKeyPgDn) TakeInGrowth(view);
   switch (key) {
     case kKeyHome:
-      view.LoadFileStart();
+      if (StartIsStale(view)) {
+        s.UpperHalfPos = kNothingLoaded;
+        view.LoadFileStart();
+        TellLineEnds(view.buffer());
+      } else {
+        view.LoadFileStart();
+      }
       break;
     case kKeyUp:
       view.UnmarkEnd();
@@ -178,10 +206,22 @@ void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
   }
 }
 
+// True when the buffer holds the file's start as it was when the file was shorter than the
+// buffer, and the file's size has changed since: Home then reads the start again.
+bool BrowseEngine::StartIsStale(ViewCursor& view) {
+  const BrowseState& s = record_;
+  if (!open_ || s.UpperHalfPos != 0 || s.DataEnd == kEndNotInBuffer) return false;
+  const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
+  if (end.carry) return false;
+  size_ = end.position;
+  return end.position != view.FilePositionOf(s.DataEnd);
+}
+
 void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   const uint64_t target = record_.TargetOffset;
   const LineMarks& known = known_;
   if (target == 0) return;
+  following_ = false;
   ViewCursor view = Cursor(buffer);
   view.SetCursor(record_.TopPos);
   if (view.FilePosition() > target) {

@@ -2,8 +2,10 @@
 // at most one key, looks once for the next key and returns; it never waits for the user.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "browse/browse_state.h"
@@ -16,6 +18,13 @@
 #include "screen/video.h"
 
 namespace drk {
+
+// A change of the viewed file that the engine showed on its own, for the shell to name once.
+enum class FileChange : uint8_t {
+  kNone,
+  kTruncated,  // the file became shorter than what the window showed: its new end is shown
+  kReplaced,   // another file took its name: that file is open now, its end shown
+};
 
 class BrowseEngine {
  public:
@@ -33,12 +42,31 @@ class BrowseEngine {
   // move to a target uses it once and forgets it.
   void KnowLines(const LineMarks& known) { known_ = known; }
 
+  // The last change of the file shown since the previous look, kNone when there was none.
+  FileChange TakeFileChange() {
+    const FileChange change = change_;
+    change_ = FileChange::kNone;
+    return change;
+  }
+  // The file's size as the engine last measured it (idle calls and keys that take in growth
+  // measure it), or nothing before that.
+  std::optional<uint64_t> FileSize() const { return size_; }
+
  private:
   bool Open(std::string_view fileName, ViewBuffer& buffer);
   void Close();
   void KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer);
   void TellLineEnds(const ViewBuffer& buffer);
   void TakeInGrowth(ViewCursor& view);
+  bool ReadGrownEnd(ViewCursor& view);
+  bool StartIsStale(ViewCursor& view);
+  // The idle call's look at a file that may change while it is viewed (follow_file.cpp).
+  void WatchFile(ViewBuffer& buffer);
+  bool ReplacedUnderItsName(uint64_t end);
+  bool Reopen();
+  void ShowNewEnd(ViewCursor& view);
+  void FollowTheEnd(ViewCursor& view);
+  void Note(FileChange change) { change_ = std::max(change_, change); }
   void Motion(int16_t key, ViewCursor& view);
   void GoToTarget(ViewBuffer& buffer);
   ViewCursor Cursor(ViewBuffer& buffer) {
@@ -57,6 +85,13 @@ class BrowseEngine {
   std::optional<uint16_t> open_;
   LineMarks known_;                    // see KnowLines
   LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file (TellLineEnds)
+  std::string path_;                   // the name the file was opened by, NUL-terminated
+  // End, or a PgDn or Down that reached the end page: the end page follows the file's growth
+  // until a key moves the window up.
+  bool following_ = false;
+  FileChange change_ = FileChange::kNone;
+  std::optional<uint64_t> size_;
+  FindArea findArea_{};
 };
 
 }  // namespace drk

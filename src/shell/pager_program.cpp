@@ -30,12 +30,6 @@ void WriteLines(Dos& dos, uint16_t handle, const std::vector<std::string>& lines
   for (const std::string& line : lines) Write(dos, handle, line + "\n");
 }
 
-// A handle DOS cannot tell about counts as the console, as it does for drk's standard input.
-bool Console(Dos& dos, uint16_t handle, uint16_t consoleBit) {
-  const DosReply info = dos.DeviceInformation(handle);
-  return info.carry || (info.ax & (kDeviceIsDevice | consoleBit)) == (kDeviceIsDevice | consoleBit);
-}
-
 // The words Unix programs use for the failures a user meets first; the file services' own
 // message for the rest.
 std::string Reason(DosFiles& files) {
@@ -119,7 +113,7 @@ int RunPager(Machine& machine, const PagerCommand& command) {
     case PagerRun::kView:
       break;
   }
-  if (!command.path && Console(dos, kStandardInput, kDeviceConsoleInput)) {
+  if (!command.path && IsConsole(dos, kStandardInput, kDeviceConsoleInput)) {
     WriteLines(dos, kStandardError,
                {PagerUsageErrorLine("no FILE given, and standard input is a terminal")});
     return kExitUsage;
@@ -133,7 +127,7 @@ int RunPager(Machine& machine, const PagerCommand& command) {
       return kExitFailure;
     }
   }
-  if (!Console(dos, kStandardOutput, kDeviceConsoleOutput)) {
+  if (!IsConsole(dos, kStandardOutput, kDeviceConsoleOutput)) {
     return PassThrough(dos, files, command);
   }
 

@@ -10,6 +10,11 @@ namespace drk {
 // returns the code the program ends with (always 0).
 int RunProgram(Machine& machine);
 
+// Whether standard handle `handle` is the console: its device information has the device bit
+// and `bit` (kDeviceConsoleInput or kDeviceConsoleOutput). A handle DOS cannot tell about
+// counts as the console.
+bool IsConsole(Dos& dos, uint16_t handle, uint16_t bit);
+
 // One run of dorsik, the viewer with the command line, paths and exit status of a Unix pager,
 // for a command line already read. The file a command names must be reachable as
 // kGivenFileName. Writes the help, the version or a usage error, copies the file (or standard

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "browse/browse_file.h"
@@ -61,6 +62,7 @@ class Viewer {
     state_.TabCol = 0;
 
     files_.FileStamp(args_.fileName, stamp_);
+    shownSize_ = stamp_.size;
     screen_.SetCursorPosition(1, 1);
     screen_.SetCursorVisible(0);
     MainScreenTexts texts{args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_),
@@ -102,6 +104,7 @@ class Viewer {
     }
     screen_.PrintAt(CounterText(state_.LineNo), kFileLineRow, kLineCounterCol, palette_[0]);
     screen_.PrintAt(CounterText(state_.ColOffset), kFileLineRow, kColumnCounterCol, palette_[0]);
+    ShowFileNews();
     if (args_.fileName == kStandardInputName && !inputFailureShown_) ShowInputFailure();
     mouse_ = input_.GetMouseState();
 
@@ -266,6 +269,35 @@ class Viewer {
     search_.FoundOffset = 0;
   }
 
+  // A file that changes while it is viewed: the file line's size follows what the engine
+  // measured (no more often than the engine looks, once a turn at most), and row 24 names once
+  // a change that the window showed by itself.
+  void ShowFileNews() {
+    const FileChange change = engine_.TakeFileChange();
+    const std::optional<uint64_t> size = engine_.FileSize();
+    // Sizes on the file line stop at 4 GiB, as the stamp's do.
+    const uint32_t shown =
+        size ? static_cast<uint32_t>(std::min<uint64_t>(*size, UINT32_MAX)) : shownSize_;
+    if (change == FileChange::kNone && shown == shownSize_) return;
+    input_.MouseHide();
+    if (shown != shownSize_) {
+      shownSize_ = shown;
+      FileStampRecord stamp = stamp_;
+      stamp.size = shown;
+      std::string text = StampSize(stamp);
+      text.resize(kStampSizeWidth, ' ');
+      screen_.PrintAt(text, kFileLineRow, kStampSizeCol, palette_[0]);
+    }
+    if (change != FileChange::kNone) {
+      screen_.PrintAt(std::string(80, ' '), kMessageRow, 1, palette_[0]);
+      screen_.PrintAt(change == FileChange::kTruncated
+                          ? "File Was Truncated - Its New End Is Shown"
+                          : "File Was Replaced - The New File Is Shown",
+                      kMessageRow, 1, palette_[4]);
+    }
+    input_.MouseShow();
+  }
+
   // Standard input stopped arriving early (its copy met a full disk): the view keeps what came
   // before, and row 24 says why, once.
   void ShowInputFailure() {
@@ -304,6 +336,7 @@ class Viewer {
   bool inputFailureShown_ = false;
   bool startLinePending_ = false;
   ViewerEnd end_ = ViewerEnd::kLeft;
+  uint32_t shownSize_ = 0;  // the size the file line shows
   MouseState mouse_;
   const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
   SearchState search_;

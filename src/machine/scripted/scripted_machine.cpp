@@ -253,6 +253,12 @@ void ScriptedMachine::TypeAhead(int keyCode) {
 
 void ScriptedMachine::Later(InputStep step) {
   steps_.push_back(std::move(step));
+  ++stepsQueued_;
+}
+
+void ScriptedMachine::LaterChange(std::function<void()> change) {
+  Later({});
+  changes_.emplace_back(stepsQueued_, std::move(change));
 }
 
 void ScriptedMachine::LaterMouse(uint16_t buttons, int row, int col) {
@@ -304,6 +310,12 @@ bool ScriptedMachine::DeliverStep() {
   if (steps_.empty()) return false;
   InputStep step = std::move(steps_.front());
   steps_.pop_front();
+  ++stepsDelivered_;
+  if (!changes_.empty() && changes_.front().first == stepsDelivered_) {
+    const std::function<void()> change = std::move(changes_.front().second);
+    changes_.pop_front();
+    change();
+  }
   for (const KeyPair& key : step.keys) keyboard_.buffer.push_back(key);
   for (const MouseReport& report : step.mouse) mouse_.pending.push_back(report);
   idleTurns_ = 0;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +169,9 @@ class ScriptedMachine : public Machine {
   void LaterKey(int keyCode) { Later({{KeyPairFor(keyCode)}, {}}); }
   void LaterKeyPair(KeyPair pair) { Later({{pair}, {}}); }
   void LaterMouse(uint16_t buttons, int row, int col);  // 1-based cell, 80-column units
+  // A step that brings no input: what another program does meanwhile (a file appended to, cut
+  // short, renamed), done when the step is handed out.
+  void LaterChange(std::function<void()> change);
   bool ScriptDone() const { return steps_.empty(); }
   // How many turns in a row may begin without a step before the script counts as exhausted.
   int idleTurnLimit = 20000;
@@ -189,6 +193,9 @@ class ScriptedMachine : public Machine {
   ScriptedKeyboard keyboard_;
   ScriptedMouse mouse_;
   std::deque<InputStep> steps_;
+  uint64_t stepsQueued_ = 0;
+  uint64_t stepsDelivered_ = 0;
+  std::deque<std::pair<uint64_t, std::function<void()>>> changes_;  // by the step's number
   TurnClock turns_;
   int64_t nowMs_ = 0;
   int idleTurns_ = 0;
