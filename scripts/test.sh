@@ -21,12 +21,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts step NAME, the shell function step_NAME, in the background. A background command of a
-# script ignores Ctrl+C; a step takes it back, so that Ctrl+C stops every step at once.
+# Starts step NAME, the shell function step_NAME, in the background; its log ends with the time
+# it took. A background command of a script ignores Ctrl+C; a step takes it back, so that Ctrl+C
+# stops every step at once.
 begin() {
   (
     trap - INT QUIT
+    SECONDS=0
     "step_$1"
+    echo "($SECONDS s)"
   ) >"$logs/$1.log" 2>&1 &
   eval "pid_$1=\$!"
 }

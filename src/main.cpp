@@ -1,5 +1,6 @@
 // Program entry on the host: the command tail is the arguments joined by single blanks, and
-// the environment is read here, once, for what it says about the terminal.
+// the environment is read here, once, for what it says about the terminal and where temporary
+// files go.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -40,7 +41,7 @@ int PagerMain(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const drk::PagerCommand command = drk::ParsePagerCommandLine(arguments);
   try {
-    drk::HostMachine machine("", ReadTerminalEnvironment());
+    drk::HostMachine machine("", ReadTerminalEnvironment(), Variable("TMPDIR"));
     machine.UsePagerConventions(command.path);
     return drk::RunPager(machine, command);
   } catch (const drk::TerminalUnavailable& e) {
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   try {
-    drk::HostMachine machine(tail, ReadTerminalEnvironment());
+    drk::HostMachine machine(tail, ReadTerminalEnvironment(), Variable("TMPDIR"));
     return drk::RunProgram(machine);
   } catch (const drk::TerminalUnavailable& e) {
     std::fprintf(stderr, "drk: %s\n", e.what());

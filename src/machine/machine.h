@@ -128,10 +128,6 @@ class Dos {
   // 44h, subfunction 00h: AX = the device information word of the handle (DX), or the error
   // code with carry set.
   virtual DosReply DeviceInformation(uint16_t handle) = 0;
-  // The keeping of standard input under kStandardInputName: 0 while it goes on and once all has
-  // arrived; otherwise the code of the failure that stopped it short, as the file services map
-  // their own conditions (21 for a full disk).
-  virtual uint16_t StandardInputFailure() = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -248,6 +244,19 @@ class MouseDriver {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Host notices: what the machine that stands in for the PC has to tell the user and no PC
+// service reports.
+
+class HostNotices {
+ public:
+  virtual ~HostNotices() = default;
+  // What standard input sends, kept under kStandardInputName, stopped arriving short: the code
+  // of the failure, as the file services map their own conditions (21 for a full disk). 0 while
+  // it goes on, once all has arrived, and in a run that does not view it.
+  virtual uint16_t InputFailure() = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 
 class Machine {
  public:
@@ -256,6 +265,7 @@ class Machine {
   virtual VideoBios& video() = 0;
   virtual KeyboardBios& keyboard() = 0;
   virtual MouseDriver& mouse() = 0;
+  virtual HostNotices& notices() = 0;
 };
 
 }  // namespace drk

@@ -19,15 +19,18 @@ uint16_t Screen::DetectVideoAdapter() {
     const uint8_t first = bios_.ReadPort(kHerculesStatusPort) & 0x80;
     for (int i = 0; i < 32768; ++i) {
       if ((bios_.ReadPort(kHerculesStatusPort) & 0x80) != first) {
-        code = 2;
+        code = kAdapterHercules;
         break;
       }
     }
   }
   if (code == 0) {
     const DisplayCombination dcc = bios_.ReadDisplayCombination();
-    if (dcc.al == 0x1A && dcc.bl == 7) code = monoController ? 6 : 11;
-    if (dcc.al == 0x1A && dcc.bl == 8) code = monoController ? 6 : 7;
+    if (dcc.al == 0x1A && dcc.bl == 7) {
+      code = monoController ? kAdapterVgaMonochrome : kAdapterVgaAnalogMonochrome;
+    }
+    if (dcc.al == 0x1A && dcc.bl == 8)
+      code = monoController ? kAdapterVgaMonochrome : kAdapterVgaColour;
   }
   bool checkMonoAdapter = false;
   if (code == 0) {
@@ -36,25 +39,25 @@ uint16_t Screen::DetectVideoAdapter() {
       checkMonoAdapter = true;
     } else if ((ega.cl & 0x06) == 0x06) {
       if (ega.bh == 0) {
-        code = 10;
+        code = kAdapterEgaColourSwitched;
       } else {
         checkMonoAdapter = true;
       }
     } else {
-      code = ega.bh == 0 ? 5 : 4;
+      code = ega.bh == 0 ? kAdapterEgaColour : kAdapterEgaMonochrome;
     }
   }
   if (checkMonoAdapter) {
     if (bios_.BiosDataByte(kBiosCrtPort) == kMonoController) {
-      code = 1;
+      code = kAdapterMonochrome;
     } else {
       const DisplayCombination dcc = bios_.ReadDisplayCombination();
       if (dcc.al == 0) {
-        code = 3;
+        code = kAdapterCga;
         retracePort_ = kCgaStatusPort;
       } else {
         retracePort_ = 0;
-        code = dcc.bl == 0x0B ? 8 : 9;
+        code = dcc.bl == 0x0B ? kAdapterMcgaMonochrome : kAdapterMcgaColour;
       }
     }
   }
@@ -102,15 +105,6 @@ void Screen::UnderRetrace(Access access) {
   bios_.EnableInterrupts();
 }
 
-uint8_t Screen::VideoReadByte(VideoAddress& at) {
-  uint8_t value = 0;
-  UnderRetrace([&] {
-    if (const uint8_t* p = Locate(at, 1)) value = p[0];
-  });
-  at.offset += 1;
-  return value;
-}
-
 uint16_t Screen::VideoReadWord(VideoAddress& at) {
   uint16_t value = 0;
   UnderRetrace([&] {
@@ -135,14 +129,6 @@ void Screen::VideoWriteWord(VideoAddress& at, uint16_t value) {
     }
   });
   at.offset += 2;
-}
-
-void Screen::VideoCopyWords(VideoAddress& at, std::span<const uint16_t> words) {
-  for (uint16_t word : words) VideoWriteWord(at, word);
-}
-
-void Screen::VideoFillWords(VideoAddress& at, uint16_t word, int count) {
-  for (int i = 0; i < count; ++i) VideoWriteWord(at, word);
 }
 
 void Screen::PrintAt(std::string_view text, int row, int col, int attr) {

@@ -7,11 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "machine/machine.h"
+#include "machine/pc/adapters.h"
 
 namespace drk {
 
@@ -53,12 +53,9 @@ class Screen {
 
   // The single-access primitives: each access waits for the retrace where that applies, and
   // the address advances by what was moved. Accesses outside video memory do nothing.
-  uint8_t VideoReadByte(VideoAddress& at);
   uint16_t VideoReadWord(VideoAddress& at);
   void VideoWriteByte(VideoAddress& at, uint8_t value);
   void VideoWriteWord(VideoAddress& at, uint16_t value);
-  void VideoCopyWords(VideoAddress& at, std::span<const uint16_t> words);
-  void VideoFillWords(VideoAddress& at, uint16_t word, int count);
 
   VideoBios& bios() { return bios_; }
 

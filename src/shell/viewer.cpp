@@ -37,6 +37,7 @@ class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
       : dos_(machine.dos()),
+        notices_(machine.notices()),
         screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
@@ -105,7 +106,7 @@ class Viewer {
     screen_.PrintAt(CounterText(state_.LineNo), kFileLineRow, kLineCounterCol, palette_[0]);
     screen_.PrintAt(CounterText(state_.ColOffset), kFileLineRow, kColumnCounterCol, palette_[0]);
     ShowFileNews();
-    if (args_.fileName == kStandardInputName && !inputFailureShown_) ShowInputFailure();
+    if (!inputFailureShown_) ShowInputFailure();
     mouse_ = input_.GetMouseState();
 
     ApplyMouseRules();
@@ -301,7 +302,7 @@ class Viewer {
   // Standard input stopped arriving early (its copy met a full disk): the view keeps what came
   // before, and row 24 says why, once.
   void ShowInputFailure() {
-    const uint16_t code = dos_.StandardInputFailure();
+    const uint16_t code = notices_.InputFailure();
     if (code == 0) return;
     inputFailureShown_ = true;
     screen_.PrintAt(files_.DosErrorText(DosErrorNumber(code)) + " - The Rest Of The Input Is Lost",
@@ -319,6 +320,7 @@ class Viewer {
   }
 
   Dos& dos_;
+  HostNotices& notices_;
   Screen& screen_;
   Input input_;
   DosFiles files_;

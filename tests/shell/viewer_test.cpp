@@ -58,6 +58,19 @@ TEST_F(ViewerRun, FirstPageWithCountersAndTheFileLine) {
   EXPECT_EQ(machine_->screen().cursorStart & 0x20, 0x20);  // hidden while viewing
 }
 
+// Standard input that stopped arriving short, as the host tells it: row 24 says why, and the
+// view goes on with what came.
+TEST_F(ViewerRun, InputCutShortIsToldOnRow24AndTheViewGoesOn) {
+  const std::string file = dir_.Write("piped.txt", test::NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.hostNotices().inputFailure = 21;
+    m.LaterKey(-81);  // PgDn
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(machine_->screen().Text(24, 1, 44), "Disk is full - The Rest Of The Input Is Lost");
+  EXPECT_EQ(LineCounter(), "00018");
+}
+
 TEST_F(ViewerRun, KeysPageAndTheCounterFollows) {
   const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
   script_ = [](ScriptedMachine& m) {

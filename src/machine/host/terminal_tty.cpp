@@ -166,6 +166,11 @@ int64_t TerminalTty::NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int TerminalTty::WaitReadable(int fd, int timeoutMs) {
+  pollfd in{fd, POLLIN, 0};
+  return poll(&in, 1, timeoutMs);
+}
+
 bool TerminalTty::Start(std::string_view enter, std::string_view restore) {
   if (started_) return true;
   if (tcgetattr(STDIN_FILENO, &saved_) != 0) return false;

@@ -25,6 +25,10 @@ class TerminalTty {
   static bool Available();
   // Milliseconds of a steady clock.
   static int64_t NowMs();
+  // Waits up to `timeoutMs` (0: only a look) for another descriptor to have something to read
+  // or to reach its end, as poll(2) answers: 1 when it has, 0 when the time ran out, -1 with
+  // errno set.
+  static int WaitReadable(int fd, int timeoutMs);
 
   // Saves the terminal's modes, switches input to raw bytes (Ctrl+C, Ctrl+S and Ctrl+Q become
   // keys; the suspend key still suspends) without discarding what was typed ahead, installs

@@ -361,10 +361,6 @@ DosReply PosixDos::FindStandardInput() {
   return {false, 0};
 }
 
-uint16_t PosixDos::StandardInputFailure() {
-  return standardInput_ != nullptr ? standardInput_->Failure() : 0;
-}
-
 // The standard handles 0 to 2 are the host's descriptors 0 to 2: a terminal is the console, any
 // other device is a device, and a pipe or a file reads as a file on drive C. File handles are
 // files on drive C.

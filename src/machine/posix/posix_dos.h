@@ -43,8 +43,6 @@ class KeptFile {
   // `ownPosition` tells whether its file position is its own or shared with every other
   // descriptor this gave.
   virtual int OpenForReading(bool& ownPosition) = 0;
-  // The code of the failure that stopped the keeping short (Dos::StandardInputFailure), or 0.
-  virtual uint16_t Failure() const = 0;
 
  protected:
   ~KeptFile() = default;
@@ -73,7 +71,6 @@ class PosixDos : public Dos {
   DosReply FindFirst(const char* path, uint16_t attributeMask) override;
   uint16_t ExtendedError() override;
   DosReply DeviceInformation(uint16_t handle) override;
-  uint16_t StandardInputFailure() override;
 
   // Where kStandardInputName leads; without a kept file the name is found nowhere.
   void KeepStandardInput(KeptFile* file) { standardInput_ = file; }

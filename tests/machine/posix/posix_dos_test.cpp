@@ -110,7 +110,6 @@ class SharedPositionFile final : public KeptFile {
     ownPosition = false;
     return ::dup(fd_);
   }
-  uint16_t Failure() const override { return 0; }
 
  private:
   int fd_;
