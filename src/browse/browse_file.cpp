@@ -75,6 +75,7 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   open_ = static_cast<uint16_t>(handle);
   record_.FileHandle = *open_;
   path_ = fileName;
+  longLines_.Forget();
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
   TellLineEnds(buffer);
@@ -141,12 +142,16 @@ void BrowseEngine::TakeInGrowth(ViewCursor& view) {
 bool BrowseEngine::ReadGrownEnd(ViewCursor& view) {
   BrowseState& s = record_;
   if (s.UpperHalfPos != 0 && s.DataEnd < kViewHalfSize) return false;
+  const uint16_t held = s.DataEnd;
   if (s.UpperHalfPos == 0) {
     view.ReadChunk(0, kViewBufferSize);
-    TellLineEnds(view.buffer());
   } else {
     view.ReadChunk(kViewHalfSize, kViewHalfSize);
   }
+  // A read that fails or comes up short takes nothing away: the bytes the buffer held are
+  // still there, and still the file's own.
+  if (s.DataEnd < held) s.DataEnd = held;
+  if (s.UpperHalfPos == 0) TellLineEnds(view.buffer());
   view.UnmarkEnd();
   return true;
 }

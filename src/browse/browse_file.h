@@ -72,7 +72,9 @@ class BrowseEngine {
   ViewCursor Cursor(ViewBuffer& buffer) {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
-  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_, lineEnds_); }
+  void Draw(ViewCursor& view) {
+    DrawWindow(view, screen_, input_, rowBuffer_, lineEnds_, &longLines_);
+  }
 
   Machine& machine_;
   Screen& screen_;
@@ -84,6 +86,7 @@ class BrowseEngine {
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
   LineMarks known_;                    // see KnowLines
+  LongLines longLines_;                // the ends of the long lines drawn in this file
   LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file (TellLineEnds)
   std::string path_;                   // the name the file was opened by, NUL-terminated
   // End, or a PgDn or Down that reached the end page: the end page follows the file's growth

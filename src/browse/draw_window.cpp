@@ -27,16 +27,19 @@ namespace {
 // The composition state of the row being built, and the rows shown so far.
 class RowComposer {
  public:
-  RowComposer(ViewCursor& view, Screen& screen, RowBuffer& row, LineEnds lineEnds)
+  RowComposer(ViewCursor& view, Screen& screen, RowBuffer& row, LineEnds lineEnds,
+              LongLines* longLines)
       : view_(view),
         s_(view.state()),
         screen_(screen),
         row_(row),
         lineEnds_(lineEnds),
+        longLines_(longLines),
         height_(WindowHeight(s_)),
         width_(WindowWidth(s_)) {}
 
   void Run() {
+    lineStart_ = view_.FilePosition();
     FullReset();
     while (shown_ < height_) {
       const int b = view_.NextByte();
@@ -47,6 +50,7 @@ class RowComposer {
       if (b == '\t' && s_.TabWidth != 0) {
         if (!Tab()) return;
       } else if (b == '\n') {
+        lineStart_ = view_.FilePosition();
         ShowRow();
         if (lineEnds_ == LineEnds::kUnix) {
           FullReset();
@@ -115,7 +119,7 @@ class RowComposer {
   // the data, which has then been drawn.
   bool RowFull() {
     ShowRow();
-    if (!view_.SkipPastLineFeed()) {
+    if (!PassRestOfLine()) {
       EndOfData();
       return false;
     }
@@ -123,31 +127,66 @@ class RowComposer {
     return true;
   }
 
+  // Passes over the rest of the current line, up to and including its LF; false at the end of
+  // the data. A line whose end an earlier drawing found beyond the buffer is not read again;
+  // one whose end lies beyond the buffer now is kept. An end of the data is kept only where the
+  // file ends, so that a read that failed is tried again by the next drawing.
+  bool PassRestOfLine() {
+    if (longLines_ != nullptr) {
+      if (const auto end = longLines_->Find(lineStart_)) {
+        if (end->endOfData || !view_.MoveTo(end->next)) return false;
+        lineStart_ = end->next;
+        return true;
+      }
+    }
+    const uint64_t slidFrom = s_.UpperHalfPos;
+    const bool passed = view_.SkipPastLineFeed();
+    const uint64_t at = view_.FilePosition();
+    if (longLines_ != nullptr && s_.UpperHalfPos != slidFrom) {
+      const std::optional<uint64_t> size = view_.FileSize();
+      if (size && (passed || at == *size)) longLines_->Keep(lineStart_, {at, !passed}, *size);
+    }
+    lineStart_ = at;
+    return passed;
+  }
+
   ViewCursor& view_;
   BrowseState& s_;
   Screen& screen_;
   RowBuffer& row_;
   const LineEnds lineEnds_;
+  LongLines* const longLines_;
   const int height_;
   const int width_;
   int shown_ = 0;
   int write_ = 0;
   int skip_ = 0;
+  uint64_t lineStart_ = 0;  // file position of the first byte of the line being composed
 };
 
 }  // namespace
 
-void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, LineEnds lineEnds) {
+void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, LineEnds lineEnds,
+                LongLines* longLines) {
   BrowseState& s = view.state();
-  input.MouseHide();
-  view.SetCursor(s.TopPos);
-  const uint64_t top = view.FilePosition();
-  if (WindowWidth(s) > 0) RowComposer(view, screen, row, lineEnds).Run();
-  input.MouseShow();
+  // The ends kept hold while the file keeps its size: one that grew or shrank is read afresh.
+  if (longLines != nullptr && !longLines->Empty()) {
+    const std::optional<uint64_t> size = view.FileSize();
+    if (!size || !longLines->Holds(*size)) longLines->Forget();
+  }
   // Drawing passes over the rest of every over-long row up to its LF, so with lines of some
   // tens of kilobytes the top line's start can slide out of the buffer. The top line stays
-  // what it was: the buffer is read again around it when it has gone.
-  s.TopPos = static_cast<uint16_t>(view.Relocate(top));
+  // what it was: the buffer is read again around it when it has gone. When that read fails,
+  // the view starts again at the file's start, and the window is drawn once more from there.
+  for (int pass = 0; pass < 2; ++pass) {
+    input.MouseHide();
+    view.SetCursor(s.TopPos);
+    const uint64_t top = view.FilePosition();
+    if (WindowWidth(s) > 0) RowComposer(view, screen, row, lineEnds, longLines).Run();
+    input.MouseShow();
+    s.TopPos = static_cast<uint16_t>(view.Relocate(top));
+    if (view.FilePositionOf(s.TopPos) == top) break;
+  }
 }
 
 }  // namespace drk

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "browse/long_lines.h"
 #include "browse/view_cursor.h"
 #include "screen/input.h"
 #include "screen/video.h"
@@ -34,7 +35,10 @@ LineEnds LineEndsOf(std::span<const uint8_t> firstBuffer);
 // the whole drawing. CR returns to the row's first cell, LF shows the row and goes to the next
 // one, a TAB advances to the next tab stop, every other byte is shown as its character.
 // Marks the end in LineNo when the end of the data comes into the window. TopPos keeps
-// pointing at the top line's first byte, even when the buffer slid under it.
-void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, LineEnds lineEnds);
+// pointing at the top line's first byte, even when the buffer slid under it. With `longLines`,
+// the rest of a line too long for the buffer is passed over where an earlier drawing found its
+// end, and the ends found are kept there.
+void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, LineEnds lineEnds,
+                LongLines* longLines = nullptr);
 
 }  // namespace drk

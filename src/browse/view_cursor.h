@@ -40,6 +40,13 @@ class ViewCursor {
   // The buffer offset of a file position, reading the buffer afresh around it when the buffer
   // no longer holds it. Clamped to DataEnd when the file has become shorter than that.
   uint32_t Relocate(uint64_t position);
+  // Puts the cursor at a file position, reading the buffer afresh around it when the buffer
+  // does not hold it. False when that read came up short of it: the cursor is then at the end
+  // of the data, as after a read that failed, and the line number is left alone.
+  bool MoveTo(uint64_t position);
+
+  // The file's size as DOS tells it now, or nothing when it cannot.
+  std::optional<uint64_t> FileSize();
 
   // Reads `count` bytes from file position UpperHalfPos to buffer offset `offset`; a short
   // read puts DataEnd just past the last byte that came.
@@ -82,10 +89,13 @@ class ViewCursor {
   void SlideForward();
   bool SlideBackward();
   void ReadAt(uint64_t position, uint32_t offset, uint32_t count);
+  // The buffer offset of a file position, reading the buffer around it when it is not there;
+  // nothing when the read came up short of it.
+  std::optional<uint32_t> Bring(uint64_t position);
   void PlaceEnd(uint64_t end);
   uint32_t Limit() const;
   void AddLines(uint64_t count);
-  void PassKnownLines(uint64_t target, const LineMarks& known);
+  bool PassKnownLines(uint64_t target, const LineMarks& known);
 
   Dos& dos_;
   std::optional<uint16_t> handle_;

@@ -90,10 +90,12 @@ struct HostMachine::Devices final : FrameSource {
 
 HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment,
                          std::string temporaryDirectory)
-    : dos_(std::move(commandTail)),
+    : dos_(std::move(commandTail), 1, TerminalCapsFor(environment).utf8),
       input_(std::make_unique<StandardInputCopy>(std::move(temporaryDirectory))),
       devices_(std::make_unique<Devices>(*input_, environment)) {
   dos_.KeepStandardInput(input_.get());
+  // A file operation that waits for a stalled file gives way to the signals as the loop does.
+  dos_.WhenInterrupted([this] { devices_->screen.tty().ActOnSignals(); });
 }
 HostMachine::~HostMachine() = default;
 

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,12 @@ struct HostFailure {
   uint16_t extended = 0;  // what function 59h reports afterwards
 };
 HostFailure DosFailureFor(int hostError);
+
+// `bytes` as they may reach a terminal: every byte the terminal could take as a control (00h to
+// 1Fh but for tab, CR and LF, 7Fh, 80h to 9Fh) becomes "?". On a terminal that decodes UTF-8,
+// an encoded C1 control becomes one "?" and every byte of an ill-formed sequence one "?" each;
+// well-formed characters pass.
+std::string ShownOnTerminal(std::span<const uint8_t> bytes, bool utf8);
 
 // A file that the host keeps for the run apart from every directory: what standard input sends,
 // kept as it arrives. Find-first and open of kStandardInputName reach it through this.
@@ -52,8 +60,8 @@ class PosixDos : public Dos {
  public:
   // `commandTail` is what DOS would pass after the program name; it is cut to 127 bytes.
   // Standard output (handle 1) is written to `stdoutFd`, standard error (handle 2) to the
-  // host's own.
-  explicit PosixDos(std::string commandTail, int stdoutFd = 1);
+  // host's own; `utf8Terminal` tells whether a terminal there decodes UTF-8.
+  explicit PosixDos(std::string commandTail, int stdoutFd = 1, bool utf8Terminal = false);
   ~PosixDos() override;
   PosixDos(const PosixDos&) = delete;
   PosixDos& operator=(const PosixDos&) = delete;
@@ -71,6 +79,12 @@ class PosixDos : public Dos {
   DosReply FindFirst(const char* path, uint16_t attributeMask) override;
   uint16_t ExtendedError() override;
   DosReply DeviceInformation(uint16_t handle) override;
+
+  // What the host does when a signal interrupts a file operation that was waiting (a stalled
+  // network or FUSE file): `act` acts on the signals recorded, as the terminal's loop does, so
+  // that a termination ends the run and the suspend key suspends it; the operation then goes
+  // on. Without it an interrupted operation simply goes on.
+  void WhenInterrupted(std::function<void()> act) { interrupted_ = std::move(act); }
 
   // Where kStandardInputName leads; without a kept file the name is found nowhere.
   void KeepStandardInput(KeptFile* file) { standardInput_ = file; }
@@ -99,9 +113,12 @@ class PosixDos : public Dos {
   int HostFd(uint16_t handle) const;
   // Gives a host descriptor open for reading the lowest free file handle. The file position
   // of one that shares it with other descriptors is never remembered: they move it too.
-  DosReply Adopt(int fd, bool ownPosition = true);
+  DosReply Adopt(int fd, bool ownPosition = true, std::string name = {});
+  // A new descriptor of the file that an open handle of `host` reads, or -1 with none open.
+  int ReopenOpenFile(const std::string& host);
   // Where the host file pointer of a handle now stands, when it is known and its own.
   void Remember(uint16_t handle, int64_t position);
+  void GiveWay() const;
   DosReply FindStandardInput();
   DosReply ReadStandardInput(uint8_t* buffer, uint16_t count);
   // Whether a DOS name is kGivenFileName while a given file is named, and the host path a DOS
@@ -114,13 +131,16 @@ class PosixDos : public Dos {
   int stdoutFd_;
   bool stdoutIsTerminal_;
   bool stderrIsTerminal_;
+  bool utf8Terminal_;
   FindArea* dta_ = nullptr;
   CriticalErrorHandler* criticalHandler_ = nullptr;
   uint16_t extendedError_ = 0;
-  std::vector<int> fds_;  // host descriptor of handle kFirstFileHandle + i, -1 when free
+  std::vector<int> fds_;            // host descriptor of handle kFirstFileHandle + i, -1 when free
+  std::vector<std::string> names_;  // the host name each descriptor was opened by
   KeptFile* standardInput_ = nullptr;
   std::optional<std::string> givenFile_;
   bool standardInputReadable_ = false;
+  std::function<void()> interrupted_;
   // The host file offset of each descriptor, as far as this object has moved it.
   static constexpr int64_t kPositionUnknown = -1;
   static constexpr int64_t kPositionShared = -2;  // never known: other descriptors move it

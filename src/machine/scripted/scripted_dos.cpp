@@ -94,7 +94,9 @@ DosReply ScriptedDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
     standardInput.erase(0, n);
     return {false, static_cast<uint16_t>(n)};
   }
-  return PosixDos::Read(handle, buffer, count);
+  const DosReply reply = PosixDos::Read(handle, buffer, count);
+  if (!reply.carry) bytesRead += reply.ax;
+  return reply;
 }
 
 DosSeekReply ScriptedDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {

@@ -53,6 +53,7 @@ class ScriptedDos : public PosixDos {
   bool consoleInput = true;         // what function 44h reports for standard input
   bool consoleOutput = true;        // and for standard output
   std::vector<uint8_t> openAccess;  // the access code of every open asked for, in order
+  uint64_t bytesRead = 0;           // every byte the reads have transferred
 
  private:
   struct Fault {
