@@ -31,31 +31,30 @@ void WriteLines(Dos& dos, uint16_t handle, const std::vector<std::string>& lines
 }
 
 // The words Unix programs use for the failures a user meets first; the file services' own
-// message for the rest.
-std::string Reason(DosFiles& files) {
-  switch (files.DosErrorCode()) {
-    case 53:  // file not found
-    case 76:  // path not found
-    case 77:  // invalid drive: a name that begins like a drive and is not there
-      return "No such file or directory";
-    case 75:  // access denied: a find-first refuses what cannot be viewed in the same words
-      return "Permission denied, or not a regular file";
-    case 78:
-      return "Too many open files";
-    default:
-      return files.DosErrorText(files.DosErrorCode());
+// message for the rest. A find-first refuses what cannot be viewed (a FIFO, a device) in the
+// same words as a search permission it lacks, so only a refused open means permission alone.
+std::string Reason(DosFiles& files, bool opening) {
+  const int16_t number = files.DosErrorCode();
+  if (number == DosErrorNumber(kDosFileNotFound) || number == DosErrorNumber(kDosPathNotFound) ||
+      number == DosErrorNumber(kDosInvalidDrive)) {
+    return "No such file or directory";
   }
+  if (number == DosErrorNumber(kDosAccessDenied)) {
+    return opening ? "Permission denied" : "Permission denied, or not a regular file";
+  }
+  if (number == DosErrorNumber(kDosTooManyOpenFiles)) return "Too many open files";
+  return files.DosErrorText(number);
 }
 
 // Why the named file cannot be viewed; nothing when it can. Nothing has been drawn yet.
 std::optional<std::string> CannotView(DosFiles& files) {
   FileStampRecord stamp;
   files.FileStamp(kGivenFileName, stamp);
-  if (files.DosErrorFlag()) return Reason(files);
+  if (files.DosErrorFlag()) return Reason(files, false);
   if ((stamp.attribute & kAttrDirectory) != 0) return "Is a directory";
   int16_t handle = -1;
   files.FileOpenReadOnly(kGivenFileName, handle);
-  if (handle == -1) return Reason(files);
+  if (handle == -1) return Reason(files, true);
   files.FileClose(handle);
   return std::nullopt;
 }
@@ -69,7 +68,7 @@ int PassThrough(Dos& dos, DosFiles& files, const PagerCommand& command) {
     files.FileOpenReadOnly(kGivenFileName, opened);
     if (opened == -1) {
       Write(dos, kStandardError,
-            "dorsik: " + ShownInMessage(*command.path) + ": " + Reason(files) + "\n");
+            "dorsik: " + ShownInMessage(*command.path) + ": " + Reason(files, true) + "\n");
       return kExitFailure;
     }
     handle = static_cast<uint16_t>(opened);

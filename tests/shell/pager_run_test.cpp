@@ -103,6 +103,14 @@ TEST_F(PagerRunTest, AFileThatCannotBeViewedIsNamedOnStandardErrorBeforeTheScree
   }
 }
 
+TEST_F(PagerRunTest, AFileThatIsThereButRefusedIsAPermissionMatter) {
+  const std::string file = dir_.Write("locked.txt", "x");
+  script_ = [](ScriptedMachine& m) { m.scriptedDos().RefuseNextOpen(kDosAccessDenied); };
+  EXPECT_EQ(Run({file}), 1);
+  EXPECT_EQ(Errors(), "dorsik: " + file + ": Permission denied\n");
+  EXPECT_TRUE(ScreenUntouched());
+}
+
 TEST_F(PagerRunTest, AnOutputThatIsNotTheConsoleGetsTheBytesUnchanged) {
   std::string bytes = "a\r\nb\n\x1b[2J\0\xff" + std::string(70000, 'x');
   bytes += "end";
