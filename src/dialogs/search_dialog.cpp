@@ -6,6 +6,7 @@
 #include "screen/main_layout.h"
 #include "screen/window.h"
 #include "search/find_in_file.h"
+#include "search/utf8_pattern.h"
 
 namespace drk {
 
@@ -64,6 +65,15 @@ KeyCode EditSearchSpec(const DialogContext& ui, std::string& field) {
   }
 }
 
+int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start) {
+  if (search.Encoding == TextEncoding::kUtf8) {
+    return FindInUtf8File(files, fileName, Cp437Characters(search.SearchPattern), start,
+                          search.SearchBufferSize, search.LinesPassed);
+  }
+  return FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
+                    search.LinesPassed);
+}
+
 void ShowNoMatch(const DialogContext& ui, SearchState& search) {
   ui.screen.PrintAt(kNoMatchPrompt, kMessageRow, 1, ui.palette[4]);
   DrawSearchBox(ui);
@@ -96,12 +106,10 @@ bool LookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName
   search.SearchPattern = std::move(text);
   int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
   search.SearchSpec = search.SearchPattern;
-  int64_t found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                             search.LinesPassed);
+  int64_t found = Find(files, fileName, search, start);
   if (found == 0 && start > 1) {
     start = 1;
-    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                       search.LinesPassed);
+    found = Find(files, fileName, search, start);
   }
   search.FoundOffset = search.LastFoundOffset = found;
 

@@ -16,7 +16,9 @@
 #include "screen/keys.h"
 #include "screen/main_layout.h"
 #include "screen/palette.h"
+#include "screen/window.h"
 #include "search/find_pattern.h"
+#include "search/utf8_pattern.h"
 #include "shell/line_start.h"
 #include "shell/main_screen.h"
 #include "shell/pager_keys.h"
@@ -244,6 +246,7 @@ class Viewer {
 
   // The search dialog; true when it found a match, which the match step then shows.
   bool Search() {
+    search_.Encoding = engine_.encoding();
     if (SearchDialog(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
     return search_.FoundOffset > 0;
   }
@@ -258,6 +261,15 @@ class Viewer {
     action_ = BrowseContinue;
     engine_.KnowLines(search_.LinesPassed);
     engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
+    if (search_.Encoding == TextEncoding::kUtf8) {
+      ShowUtf8Match();
+    } else {
+      ShowPcMatch();
+    }
+    search_.FoundOffset = 0;
+  }
+
+  void ShowPcMatch() {
     std::string row(kWindowRightCol - kWindowLeftCol + 1, ' ');
     screen_.ReadScreenText(kWindowTopRow, kWindowLeftCol, row);
     const int at = FindPattern(1, row, search_.SearchPattern);
@@ -267,7 +279,26 @@ class Viewer {
       screen_.PrintAt(match, kWindowTopRow, kWindowLeftCol + at - 1, palette_[1]);
       input_.MouseShow();
     }
-    search_.FoundOffset = 0;
+  }
+
+  // In UTF-8 text the row is read as its characters and the match covers exactly the cells of
+  // the characters that matched, both cells of a wide one.
+  void ShowUtf8Match() {
+    const int width = kWindowRightCol - kWindowLeftCol + 1;
+    const ScreenCharacters row = screen_.ReadScreenCharacters(kWindowTopRow, kWindowLeftCol, width);
+    const Utf8PatternMatcher matcher(Cp437Characters(search_.SearchPattern));
+    size_t length = 0;
+    const size_t at = matcher.Find(row.text, 0, true, &length);
+    if (at == Utf8PatternMatcher::npos || length == 0) return;
+    // Every cell but a wide character's right one gives the text a byte at least, so the match
+    // ends in the cell before the next character's.
+    const int first = row.cellOfByte[at];
+    const size_t end = at + length;
+    const int last = end < row.text.size() ? row.cellOfByte[end] - 1 : width - 1;
+    input_.MouseHide();
+    PaintWindow(screen_, kWindowTopRow, kWindowLeftCol + first, kWindowTopRow,
+                kWindowLeftCol + last, palette_[1]);
+    input_.MouseShow();
   }
 
   // A file that changes while it is viewed: the file line's size follows what the engine
