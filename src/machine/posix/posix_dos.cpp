@@ -362,14 +362,15 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
   }
   struct stat st;
   constexpr uint8_t kSharingModeBits = 0x70;
-  const int same = (access & kSharingModeBits) != 0 ? ReopenOpenFile(host) : -1;
+  bool ownPosition = true;
+  const int same = (access & kSharingModeBits) != 0 ? ReopenOpenFile(host, ownPosition) : -1;
   if (same >= 0) {
     if (mode != 0 && ::fstat(same, &st) == 0 &&
         (DosAttributes(st, LastComponent(host)) & kAttrReadOnly) != 0) {
       ::close(same);
       return Refuse(kDosAccessDenied, kDosAccessDenied);
     }
-    return Adopt(same, true, host);
+    return Adopt(same, ownPosition, host);
   }
   if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
   if (!S_ISREG(st.st_mode)) return Refuse(kDosAccessDenied, kDosAccessDenied);
@@ -396,8 +397,9 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
 }
 
 // Through the descriptor's own name under /proc, which leads to the open file whatever has
-// become of its name, with a file position of its own.
-int PosixDos::ReopenOpenFile(const std::string& host) {
+// become of its name, with a file position of its own. Without /proc, a duplicate of the
+// descriptor: the two then share one file position, which neither remembers.
+int PosixDos::ReopenOpenFile(const std::string& host, bool& ownPosition) {
   for (size_t i = 0; i < fds_.size(); ++i) {
     if (fds_[i] < 0 || names_[i] != host) continue;
     const std::string own = "/proc/self/fd/" + std::to_string(fds_[i]);
@@ -406,9 +408,16 @@ int PosixDos::ReopenOpenFile(const std::string& host) {
            errno == EINTR) {
       GiveWay();
     }
-    if (fd < 0) continue;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    ownPosition = fd >= 0;
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    fd = ::fcntl(fds_[i], F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) {
+      positions_[i] = kPositionShared;
+      return fd;
+    }
   }
   return -1;
 }

@@ -115,7 +115,8 @@ class PosixDos : public Dos {
   // of one that shares it with other descriptors is never remembered: they move it too.
   DosReply Adopt(int fd, bool ownPosition = true, std::string name = {});
   // A new descriptor of the file that an open handle of `host` reads, or -1 with none open.
-  int ReopenOpenFile(const std::string& host);
+  // `ownPosition` tells whether its file position is its own.
+  int ReopenOpenFile(const std::string& host, bool& ownPosition);
   // Where the host file pointer of a handle now stands, when it is known and its own.
   void Remember(uint16_t handle, int64_t position);
   void GiveWay() const;
