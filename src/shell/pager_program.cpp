@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "dosfile/dosfile.h"
+#include "machine/cp437.h"
+#include "machine/unicode.h"
 #include "screen/text_rules.h"
 #include "screen/video.h"
+#include "search/utf8_pattern.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/viewer.h"
@@ -57,6 +60,18 @@ std::optional<std::string> CannotView(DosFiles& files) {
   if (handle == -1) return Reason(files, true);
   files.FileClose(handle);
   return std::nullopt;
+}
+
+// The path as the file line shows it, in the screen's code page 437: a path in UTF-8, as the
+// system's names mostly are, shows its characters (one the code page lacks as "?"); any other
+// path shows its bytes.
+std::string FileLineName(const std::string& path) {
+  const std::span bytes(reinterpret_cast<const uint8_t*>(path.data()), path.size());
+  if (!LooksLikeUtf8(bytes, false)) return path;
+  std::string shown;
+  for (char32_t c : Utf8Characters(path))
+    shown += static_cast<char>(Cp437FromUnicode(c).value_or('?'));
+  return shown;
 }
 
 // The file, or standard input, copied to standard output unchanged, as a pager does when its
@@ -134,8 +149,8 @@ int RunPager(Machine& machine, const PagerCommand& command) {
   args.fileName = command.path ? kGivenFileName : kStandardInputName;
   args.title = command.title.empty() ? std::string(kDefaultTitle) : CutWithArrow(command.title, 78);
   args.colorScheme = command.mono ? "MONO" : "COLOR";
-  args.pager =
-      PagerConventions{command.path ? *command.path : kStandardInputName, command.startLine};
+  args.pager = PagerConventions{command.path ? FileLineName(*command.path) : kStandardInputName,
+                                command.startLine};
   Screen screen(machine.video());
   const ViewerEnd end = RunViewer(machine, screen, args);
   screen.SetCursorVisible(1);

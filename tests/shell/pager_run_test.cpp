@@ -146,6 +146,20 @@ TEST_F(PagerRunTest, TheFileLineShowsThePathAsGivenCutAtTheLeft) {
   EXPECT_EQ(Run({"-m", lowerCase}), std::nullopt);
   EXPECT_NE(machine_->screen().Text(23, 1, 36).find("/a.TXT"), std::string::npos);
   EXPECT_EQ(machine_->screen().Attr(4, 2), 0x07);  // the monochrome scheme
+
+  // A name in UTF-8 shows its characters in the screen's code page; other bytes show as bytes.
+  const std::pair<std::string, std::string> names[] = {
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\x82 ?"},  // é is 82h; the euro sign is not there
+      {"caf\xe9 \x80", "caf\xe9 \x80"},
+  };
+  for (const auto& [name, shown] : names) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    dir_.Write(name, "x\n");
+    EXPECT_EQ(Run({name}), std::nullopt);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(machine_->screen().Text(23, 1, static_cast<int>(shown.size()) + 1), shown + " ");
+  }
 }
 
 // Each pager key does what the key it stands for does, and drk's keys are the viewer's alone.
