@@ -78,20 +78,22 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   longLines_.Forget();
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
-  TellLineEnds(buffer);
+  TellTextForm(buffer);
   Draw(view);
   const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
   if (!end.carry) size_ = end.position;
   return true;
 }
 
-// The line ends are told by the first buffer of the file. A file that grows (standard input
-// kept as it arrives) may hold few bytes, or none, at its open: until its first buffer is full
-// they are told again whenever it is read afresh, so that lines which come later show as they
-// would from a file that held them at the open.
-void BrowseEngine::TellLineEnds(const ViewBuffer& buffer) {
+// The line ends and the encoding are told by the first buffer of the file. A file that grows
+// (standard input kept as it arrives) may hold few bytes, or none, at its open: until its first
+// buffer is full they are told again whenever it is read afresh, so that lines which come later
+// show as they would from a file that held them at the open.
+void BrowseEngine::TellTextForm(const ViewBuffer& buffer) {
   const size_t loaded = std::min<size_t>(record_.DataEnd, buffer.size());
-  lineEnds_ = LineEndsOf(std::span<const uint8_t>(buffer.data(), loaded));
+  const std::span<const uint8_t> first(buffer.data(), loaded);
+  form_.lineEnds = LineEndsOf(first);
+  form_.encoding = TextEncodingOf(first, loaded == buffer.size());
 }
 
 void BrowseEngine::Close() {
@@ -151,7 +153,7 @@ bool BrowseEngine::ReadGrownEnd(ViewCursor& view) {
   // A read that fails or comes up short takes nothing away: the bytes the buffer held are
   // still there, and still the file's own.
   if (s.DataEnd < held) s.DataEnd = held;
-  if (s.UpperHalfPos == 0) TellLineEnds(view.buffer());
+  if (s.UpperHalfPos == 0) TellTextForm(view.buffer());
   view.UnmarkEnd();
   return true;
 }
@@ -165,7 +167,7 @@ void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
       if (StartIsStale(view)) {
         s.UpperHalfPos = kNothingLoaded;
         view.LoadFileStart();
-        TellLineEnds(view.buffer());
+        TellTextForm(view.buffer());
       } else {
         view.LoadFileStart();
       }

@@ -52,11 +52,15 @@ class BrowseEngine {
   // measure it), or nothing before that.
   std::optional<uint64_t> FileSize() const { return size_; }
 
+  // How the open file's bytes are read as characters, as its first buffer told; the search
+  // and the match on screen read them the same way.
+  TextEncoding encoding() const { return form_.encoding; }
+
  private:
   bool Open(std::string_view fileName, ViewBuffer& buffer);
   void Close();
   void KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer);
-  void TellLineEnds(const ViewBuffer& buffer);
+  void TellTextForm(const ViewBuffer& buffer);
   void TakeInGrowth(ViewCursor& view);
   bool ReadGrownEnd(ViewCursor& view);
   bool StartIsStale(ViewCursor& view);
@@ -73,7 +77,7 @@ class BrowseEngine {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
   void Draw(ViewCursor& view) {
-    DrawWindow(view, screen_, input_, rowBuffer_, lineEnds_, &longLines_);
+    DrawWindow(view, screen_, input_, rowBuffer_, rowPlane_, form_, &longLines_);
   }
 
   Machine& machine_;
@@ -82,13 +86,14 @@ class BrowseEngine {
   DosFiles& files_;
   BrowseState record_;  // the private copy, written back on every return
   RowBuffer rowBuffer_{};
+  RowPlane rowPlane_{};
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
-  LineMarks known_;                    // see KnowLines
-  LongLines longLines_;                // the ends of the long lines drawn in this file
-  LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file (TellLineEnds)
-  std::string path_;                   // the name the file was opened by, NUL-terminated
+  LineMarks known_;      // see KnowLines
+  LongLines longLines_;  // the ends of the long lines drawn in this file
+  TextForm form_;  // the line ends and the encoding, told by the file's first buffer (TellTextForm)
+  std::string path_;  // the name the file was opened by, NUL-terminated
   // End, or a PgDn or Down that reached the end page: the end page follows the file's growth
   // until a key moves the window up.
   bool following_ = false;

@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_context.h"
 #include "dosfile/dosfile.h"
+#include "machine/unicode.h"
 #include "search/line_marks.h"
 
 namespace drk {
@@ -23,6 +24,9 @@ struct SearchState {
   int64_t FoundOffset = 0;
   int64_t LastFoundOffset = 0;      // the base of the next search with the same text
   int32_t SearchBufferSize = 4096;  // the pieces FindInFile reads the file in
+  // How the viewed file's bytes are read, as the engine told it: a UTF-8 text file is searched
+  // for the field's characters, a PC file for its bytes.
+  TextEncoding Encoding = TextEncoding::kCp437;
   // What the search that found FoundOffset counted of the lines on its way there, for the move
   // to the match.
   LineMarks LinesPassed;
@@ -34,5 +38,11 @@ struct SearchState {
 // in `files`.
 bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
                   SearchState& search);
+
+// The dialog's search for the last search's text (SearchSpec, which must not be empty) without
+// asking for it: the next match after the last one, or the first from the start. It shows the
+// dialog's answers to no match and to a disk error, and returns as SearchDialog does.
+bool SearchAgain(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                 SearchState& search);
 
 }  // namespace drk

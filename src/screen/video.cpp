@@ -1,5 +1,9 @@
 #include "screen/video.h"
 
+#include <algorithm>
+
+#include "machine/cp437.h"
+
 namespace drk {
 namespace {
 
@@ -131,6 +135,14 @@ void Screen::VideoWriteWord(VideoAddress& at, uint16_t value) {
   at.offset += 2;
 }
 
+std::span<PlaneCell> Screen::PlaneCellsAt(const VideoAddress& at, int count) {
+  const std::span<PlaneCell> plane = bios_.CharacterPlane(at.segment);
+  const int64_t first = at.offset / 2;
+  if (at.offset < 0 || count <= 0 || first >= static_cast<int64_t>(plane.size())) return {};
+  const auto start = static_cast<size_t>(first);
+  return plane.subspan(start, std::min(plane.size() - start, static_cast<size_t>(count)));
+}
+
 void Screen::PrintAt(std::string_view text, int row, int col, int attr) {
   VideoAddress at = CellAddress(row, col);
   const uint8_t attribute = static_cast<uint8_t>(attr);
@@ -149,6 +161,32 @@ void Screen::ReadScreenText(int row, int col, std::string& buffer) {
   if (buffer.empty()) return;
   VideoAddress at = CellAddress(row, col);
   for (char& ch : buffer) ch = static_cast<char>(VideoReadWord(at) & 0xFF);
+}
+
+ScreenCharacters Screen::ReadScreenCharacters(int row, int col, int count) {
+  ScreenCharacters out;
+  if (count <= 0) return out;
+  std::string bytes(static_cast<size_t>(count), ' ');
+  ReadScreenText(row, col, bytes);
+  const std::span<const PlaneCell> plane = PlaneCellsAt(CellAddress(row, col), count);
+  auto add = [&](char32_t code, int cell) {
+    AppendUtf8(out.text, code);
+    out.cellOfByte.resize(out.text.size(), cell);
+  };
+  for (int i = 0; i < count; ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+    const PlaneCell* entry = static_cast<size_t>(i) < plane.size() ? &plane[i] : nullptr;
+    if (byte == kPlaneStandIn && entry != nullptr && entry->base != 0) {
+      if (entry->base == kPlaneWideTail) continue;
+      add(entry->base, i);
+      for (char32_t mark : entry->marks) {
+        if (mark != 0) add(mark, i);
+      }
+    } else {
+      add(byte == 0 ? U'\0' : Cp437Glyph(byte), i);
+    }
+  }
+  return out;
 }
 
 void Screen::ClearScreen(int /*mode*/) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dosfile/dosfile.h"
@@ -22,5 +23,14 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
 // holds the LFs from the start offset up to and including the match's first byte, else nothing.
 int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
                    int64_t startOffset, int32_t bufferSize, LineMarks& passed);
+
+// The same search in a UTF-8 text file for a pattern of characters, matched as
+// Utf8PatternMatcher matches it. A match begins on a character boundary (a start inside a
+// character goes on at the next one), and the pieces overlap by the most bytes a match can
+// take, so that a match across the end of a piece lies whole in the next.
+int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
+                       int64_t startOffset, int32_t bufferSize);
+int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
+                       int64_t startOffset, int32_t bufferSize, LineMarks& passed);
 
 }  // namespace drk

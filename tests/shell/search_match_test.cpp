@@ -289,3 +289,34 @@ TEST_F(SearchRun, MatchesBeyondFourGibibytes) {
 
 }  // namespace
 }  // namespace drk
+
+namespace drk {
+namespace {
+
+// In a UTF-8 file the field's characters are searched as characters: ö typed as its PC byte
+// finds the UTF-8 ö, never a byte inside another letter, and the highlight covers the cells of
+// the characters matched, two for a wide one.
+TEST_F(SearchRun, AUtf8FileIsSearchedForCharactersAndTheirCells) {
+  const std::string lines = "first line\nгость сон\nGrüße aus Köln\nabc 日本語 end\n";
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string line;
+    std::string highlight;
+  } cases[] = {
+      {"a letter of code page 437", "K\x94LN", "Grüße aus Köln", "..........####"},
+      {"one character for each ?", "c ??", "abc 日本語 end", "..######"},
+      {"not inside another letter's bytes", "\x81", "Grüße aus Köln", "..#"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir_.Write("utf8.txt", lines + test::NumberedLines(30));
+    script_ = [&](ScriptedMachine& m) { Search(m, c.typed); };
+    EXPECT_FALSE(Run(file));
+    EXPECT_EQ(machine_->screen().Characters(4, 2, 78).substr(0, c.line.size()), c.line);
+    EXPECT_EQ(Highlight(), c.highlight);
+  }
+}
+
+}  // namespace
+}  // namespace drk

@@ -16,7 +16,8 @@ namespace {
 class HostVideo : public TextVideoBios {
  public:
   explicit HostVideo(HostScreen& screen)
-      : TextVideoBios(screen.memory(), AdapterProfileFor(kAdapterVgaColour)), screen_(screen) {}
+      : TextVideoBios(screen.memory(), screen.plane(), AdapterProfileFor(kAdapterVgaColour)),
+        screen_(screen) {}
 
   std::span<uint8_t> VideoMemory(uint16_t segment) override {
     screen_.Start();

@@ -6,6 +6,7 @@
 
 #include "machine/cp437.h"
 #include "machine/pc/scan_codes.h"
+#include "machine/unicode.h"
 
 namespace drk {
 namespace {
@@ -20,12 +21,17 @@ KeyPair ControlKey(uint8_t c) {
 
 // The pair of a typed non-ASCII character. xterm's eight-bit meta form of the two Alt keys the
 // system uses (Alt+C sends U+00E3, Alt+R U+00F2) counts as those keys; every other accented
-// letter stays a character, so that it can be typed into the search.
+// letter stays a character, so that it can be typed into the search. A character that code page
+// 437 has is its byte; any other goes beside the plane's stand-in, so that every letter can be
+// typed. A control or format character, which no cell shows, is dropped.
 std::optional<KeyPair> CodePointKey(char32_t cp) {
   if (cp == 0xE3) return KeyPair{0, kScanC};
   if (cp == 0xF2) return KeyPair{0, kScanR};
   if (std::optional<uint8_t> code = Cp437FromUnicode(cp)) return KeyPair{*code, 0};
-  return std::nullopt;
+  const CellKind kind = CellKindOf(cp);
+  if (cp < 0x20 || kind == CellKind::kControl || kind == CellKind::kInvisible) return std::nullopt;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return KeyPair{kPlaneStandIn, 0, cp};
 }
 
 // An extended key and its scan codes with Shift, Ctrl and Alt.
