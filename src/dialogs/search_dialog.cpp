@@ -1,5 +1,7 @@
 #include "dialogs/search_dialog.h"
 
+#include <utility>
+
 #include "screen/edit_field.h"
 #include "screen/main_layout.h"
 #include "screen/window.h"
@@ -96,6 +98,27 @@ void CloseSearch(const DialogContext& ui) {
   ui.input.MouseShow();
 }
 
+// The search for `text` once it is asked for, and what the user is shown when it finds nothing
+// or meets a disk error. The same text again (byte for byte, so a change of case is a new text)
+// goes on after the last match, and once more from the start when nothing follows it.
+bool LookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName, std::string text,
+             SearchState& search) {
+  search.SearchPattern = std::move(text);
+  int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
+  search.SearchSpec = search.SearchPattern;
+  int64_t found = Find(files, fileName, search, start);
+  if (found == 0 && start > 1) {
+    start = 1;
+    found = Find(files, fileName, search, start);
+  }
+  search.FoundOffset = search.LastFoundOffset = found;
+
+  if (found == 0) ShowNoMatch(ui, search);
+  if (found < 0) ShowDiskError(ui);
+  CloseSearch(ui);
+  return found <= 0;
+}
+
 }  // namespace
 
 bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
@@ -114,22 +137,14 @@ bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fil
     return true;
   }
 
-  search.SearchPattern = TrimBlanks(field);
-  // The same text again (byte for byte, so a change of case is a new text) goes on after the
-  // last match, and once more from the start when nothing follows it.
-  int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
-  search.SearchSpec = search.SearchPattern;
-  int64_t found = Find(files, fileName, search, start);
-  if (found == 0 && start > 1) {
-    start = 1;
-    found = Find(files, fileName, search, start);
-  }
-  search.FoundOffset = search.LastFoundOffset = found;
+  return LookFor(ui, files, fileName, TrimBlanks(field), search);
+}
 
-  if (found == 0) ShowNoMatch(ui, search);
-  if (found < 0) ShowDiskError(ui);
-  CloseSearch(ui);
-  return found <= 0;
+bool SearchAgain(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                 SearchState& search) {
+  ui.input.WaitMouseRelease();
+  ui.input.MouseHide();
+  return LookFor(ui, files, fileName, search.SearchSpec, search);
 }
 
 }  // namespace drk

@@ -39,4 +39,10 @@ struct SearchState {
 bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
                   SearchState& search);
 
+// The dialog's search for the last search's text (SearchSpec, which must not be empty) without
+// asking for it: the next match after the last one, or the first from the start. It shows the
+// dialog's answers to no match and to a disk error, and returns as SearchDialog does.
+bool SearchAgain(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                 SearchState& search);
+
 }  // namespace drk
