@@ -22,6 +22,7 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
   } else {
     record_ = state;
     rowBuffer_.fill(0);
+    targetRow_ = -1;
     const uint16_t entry = action;
     bool go = true;
     if (entry == BrowseModal || entry == BrowseOpen) {
@@ -29,6 +30,8 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
     } else if (entry == BrowseRedraw) {
       ViewCursor view = Cursor(buffer);
       Draw(view);
+    } else if (record_.TargetLine != 0) {
+      GoToLine(buffer);
     } else {
       GoToTarget(buffer);
     }
@@ -42,6 +45,7 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
     }
   }
   record_.TargetOffset = 0;
+  record_.TargetLine = 0;
   known_ = {};
   state = record_;
 }
@@ -200,6 +204,46 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   } else {
     TakeInGrowth(view);
     view.LineDownTo(target, known);
+  }
+  record_.TopPos = static_cast<uint16_t>(view.cursor());
+  targetRow_ = RowOf(view, target);
+  Draw(view);
+}
+
+// The window row of the line that holds file position `target` (the line the move to a target
+// brings to the top, unless the end page or a short file keeps it lower): the LFs from the top
+// line's start up to it, when all those bytes are in the buffer.
+int BrowseEngine::RowOf(ViewCursor& view, uint64_t target) const {
+  const uint64_t top = view.FilePosition();
+  const uint64_t bufferEnd =
+      view.FilePositionOf(std::min<uint32_t>(record_.DataEnd, kViewBufferSize));
+  if (target < top || target > bufferEnd) return -1;
+  const uint64_t rows = CountLineFeeds(view.buffer().data() + view.cursor(), target - top);
+  return rows < static_cast<uint64_t>(WindowHeight(record_)) ? static_cast<int>(rows) : -1;
+}
+
+// Line TargetLine at the top. A line above the top is reached by walking up when it is nearer
+// than the file's start, else by counting down from the start; a line below is counted down to
+// a buffer at a time. A line the file does not have gives the end page, as End does.
+void BrowseEngine::GoToLine(ViewBuffer& buffer) {
+  const uint64_t line = record_.TargetLine;
+  const int height = WindowHeight(record_);
+  ViewCursor view = Cursor(buffer);
+  view.SetCursor(record_.TopPos);
+  view.UnmarkEnd();
+  const auto current = static_cast<uint64_t>(record_.LineNo);
+  if (line < current && current - line <= line) {
+    Repeat(static_cast<int>(current - line), [&] { view.LineUp(); });
+  } else {
+    if (line < current) {
+      const int16_t scroll = record_.ColOffset;
+      view.LoadFileStart();
+      record_.ColOffset = scroll;
+    }
+    TakeInGrowth(view);
+    if (view.LineDownToLine(line) == LineStep::EndOfData) {
+      Repeat(height - 2, [&] { view.LineUp(); });
+    }
   }
   record_.TopPos = static_cast<uint16_t>(view.cursor());
   Draw(view);

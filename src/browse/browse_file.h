@@ -32,6 +32,11 @@ class BrowseEngine {
   // What the search that found the next TargetOffset counted of the lines before it; the next
   // move to a target uses it once and forgets it.
   void KnowLines(const LineMarks& known) { known_ = known; }
+  // The window row (0 for the top) that shows the line holding the target of this call's move to
+  // a TargetOffset, which is the top row unless the end page or a short file keeps the line
+  // lower; -1 when the call moved to no target or the row is not known (the bytes up to the
+  // target have left the buffer), in which case the top row is the best guess.
+  int TargetRow() const { return targetRow_; }
 
  private:
   bool Open(std::string_view fileName, ViewBuffer& buffer);
@@ -41,6 +46,8 @@ class BrowseEngine {
   void TakeInGrowth(ViewCursor& view);
   void Motion(int16_t key, ViewCursor& view);
   void GoToTarget(ViewBuffer& buffer);
+  void GoToLine(ViewBuffer& buffer);
+  int RowOf(ViewCursor& view, uint64_t target) const;
   ViewCursor Cursor(ViewBuffer& buffer) {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
@@ -56,6 +63,7 @@ class BrowseEngine {
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
   LineMarks known_;                    // see KnowLines
+  int targetRow_ = -1;                 // see TargetRow
   LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file (TellLineEnds)
 };
 

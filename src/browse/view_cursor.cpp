@@ -263,6 +263,42 @@ void ViewCursor::LineDownTo(uint64_t target, const LineMarks& known) {
   }
 }
 
+LineStep ViewCursor::LineDownToLine(uint64_t line) {
+  if (s_.LineNo < 0) return LineStep::EndOfData;
+  uint64_t left = line > static_cast<uint64_t>(s_.LineNo) ? line - s_.LineNo : 0;
+  // While the line lies beyond the buffer, every line start in it is passed: count its LFs at
+  // once and keep the last start. The buffers after it are read whole, straight in, until one
+  // holds the LF before the line, or the end of the data comes first.
+  const uint32_t limit = Limit();
+  if (left > 0 && limit < s_.DataEnd &&
+      CountLineFeeds(buf_.data() + cursor_, limit - cursor_) < left) {
+    LineMarks passed;
+    passed.LastLineStart = FilePosition();
+    passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
+    uint64_t end = FilePositionOf(limit);
+    for (;;) {
+      ReadAt(end, 0, kSize);
+      s_.UpperHalfPos = end + kHalf;
+      const uint32_t got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
+      if (got < kSize) {
+        PlaceEnd(end + got);
+        break;
+      }
+      if (passed.LineFeeds + CountLineFeeds(buf_.data(), got) >= left) break;
+      passed.Count(buf_.data(), got, end);
+      end += got;
+    }
+    AddLines(passed.LineFeeds);
+    left -= passed.LineFeeds;
+    cursor_ = Relocate(passed.LastLineStart);
+  }
+  // The rest, within the buffer, line by line.
+  for (; left > 0; --left) {
+    if (LineDown() == LineStep::EndOfData) return LineStep::EndOfData;
+  }
+  return LineStep::Moved;
+}
+
 // The lines a search counted on its way to `target` are passed at once when they begin where
 // the cursor is, or when the bytes between the cursor and them are in the buffer, which are then
 // counted here; otherwise the move counts them all itself.

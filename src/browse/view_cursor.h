@@ -74,6 +74,11 @@ class ViewCursor {
   // to the buffer that holds `target` are counted a block at a time, except those that `known`
   // (a search's count on its way to `target`) has counted already.
   void LineDownTo(uint64_t target, const LineMarks& known = {});
+  // What LineDown repeated leaves until LineNo is `line`, from a line start whose LineNo is
+  // not negative and not above `line`: the start of that line, or, when the file has no byte on
+  // it, the start of the file's last line that holds a byte, marked as the end (EndOfData).
+  // The lines up to the buffer that holds that line's start are counted a block at a time.
+  LineStep LineDownToLine(uint64_t line);
 
   void MarkEnd();
   void UnmarkEnd();

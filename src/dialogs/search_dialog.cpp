@@ -1,5 +1,8 @@
 #include "dialogs/search_dialog.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "screen/edit_field.h"
 #include "screen/main_layout.h"
 #include "screen/window.h"
@@ -86,10 +89,55 @@ void CloseSearch(const DialogContext& ui) {
   ui.input.MouseShow();
 }
 
-}  // namespace
+// Where a search goes: `backward` from before the last match, or from before the window's top
+// line (1-based offset `topOffset`) when there is none; forward otherwise.
+struct Direction {
+  bool backward = false;
+  int64_t topOffset = 1;
+};
 
-bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
-                  SearchState& search) {
+// The search for `text` once it is asked for, and what the user is shown when it finds nothing
+// or meets a disk error. The same text again (byte for byte, so a change of case is a new text)
+// goes on from the last match, and makes one second pass when nothing lies beyond it: forward
+// from the start of the file, backward from its end.
+bool LookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName, std::string text,
+             SearchState& search, Direction direction) {
+  search.SearchPattern = std::move(text);
+  const bool again = search.SearchPattern == search.SearchSpec;
+  search.SearchSpec = search.SearchPattern;
+  int64_t found = 0;
+  if (direction.backward) {
+    constexpr int64_t kFileEnd = INT64_MAX;
+    const int64_t before =
+        again && search.LastFoundOffset > 0 ? search.LastFoundOffset : direction.topOffset;
+    found =
+        FindInFileBackward(files, fileName, search.SearchPattern, before, search.SearchBufferSize);
+    if (found == 0) {
+      found = FindInFileBackward(files, fileName, search.SearchPattern, kFileEnd,
+                                 search.SearchBufferSize);
+    }
+    search.LinesPassed = {};
+  } else {
+    int64_t start = again ? search.LastFoundOffset + 1 : 1;
+    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
+                       search.LinesPassed);
+    if (found == 0 && start > 1) {
+      start = 1;
+      found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
+                         search.LinesPassed);
+    }
+  }
+  search.FoundOffset = search.LastFoundOffset = found;
+
+  if (found == 0) ShowNoMatch(ui, search);
+  if (found < 0) ShowDiskError(ui);
+  CloseSearch(ui);
+  return found <= 0;
+}
+
+// The dialog: the field, then the search in `direction`.
+bool AskAndLookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                   SearchState& search, Direction direction) {
   ui.input.WaitMouseRelease();
   ui.input.MouseHide();
   ui.screen.PrintAt(kPrompt, kMessageRow, 1, ui.palette[4]);
@@ -103,25 +151,23 @@ bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fil
     CloseSearch(ui);
     return true;
   }
+  return LookFor(ui, files, fileName, TrimBlanks(field), search, direction);
+}
 
-  search.SearchPattern = TrimBlanks(field);
-  // The same text again (byte for byte, so a change of case is a new text) goes on after the
-  // last match, and once more from the start when nothing follows it.
-  int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
-  search.SearchSpec = search.SearchPattern;
-  int64_t found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                             search.LinesPassed);
-  if (found == 0 && start > 1) {
-    start = 1;
-    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                       search.LinesPassed);
-  }
-  search.FoundOffset = search.LastFoundOffset = found;
+}  // namespace
 
-  if (found == 0) ShowNoMatch(ui, search);
-  if (found < 0) ShowDiskError(ui);
-  CloseSearch(ui);
-  return found <= 0;
+bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                  SearchState& search) {
+  return AskAndLookFor(ui, files, fileName, search, {});
+}
+
+bool SearchPrevious(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                    SearchState& search, int64_t topOffset) {
+  const Direction backward{true, topOffset};
+  if (search.SearchSpec.empty()) return AskAndLookFor(ui, files, fileName, search, backward);
+  ui.input.WaitMouseRelease();
+  ui.input.MouseHide();
+  return LookFor(ui, files, fileName, search.SearchSpec, search, backward);
 }
 
 }  // namespace drk

@@ -13,6 +13,7 @@ namespace drk {
 
 using KeyCode = int16_t;
 
+inline constexpr KeyCode kKeyCtrlG = 7;
 inline constexpr KeyCode kKeyBackspace = 8;
 inline constexpr KeyCode kKeyTab = 9;
 inline constexpr KeyCode kKeyEnter = 13;
@@ -37,6 +38,7 @@ inline constexpr KeyCode kKeyDown = -80;
 inline constexpr KeyCode kKeyPgDn = -81;
 inline constexpr KeyCode kKeyInsert = -82;
 inline constexpr KeyCode kKeyDelete = -83;
+inline constexpr KeyCode kKeyShiftF3 = -86;
 
 // Click codes: the mouse part of a KeyCode.
 inline constexpr KeyCode kLeftClick = 1000;

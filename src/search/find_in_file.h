@@ -23,4 +23,13 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
 int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
                    int64_t startOffset, int32_t bufferSize, LineMarks& passed);
 
+// The search backwards: the 1-based offset of the first byte of the last match of `pattern`
+// that begins before `beforeOffset` (1-based; an offset beyond the end of the file asks for the
+// file's last match), 0 when there is none, or -1 as FindInFile gives it. The file is read from
+// its end towards its start in pieces of `bufferSize` bytes, each piece ending the pattern's
+// length less one byte after the start of the piece read before it, so that a match across the
+// start of a piece lies whole in the next.
+int64_t FindInFileBackward(DosFiles& files, std::string_view fileName, std::string_view pattern,
+                           int64_t beforeOffset, int32_t bufferSize);
+
 }  // namespace drk
