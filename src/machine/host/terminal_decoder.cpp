@@ -131,6 +131,8 @@ std::optional<ExtendedKey> TildeKey(int number) {
       return kF11;
     case 24:
       return kF12;
+    case 25:  // F13, which rxvt and the Linux console send for Shift+F3
+      return ExtendedKey{0x56, 0x56, 0x60, 0x6A};
     default:
       return std::nullopt;
   }
