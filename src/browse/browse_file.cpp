@@ -190,9 +190,11 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   view.SetCursor(record_.TopPos);
   if (view.FilePosition() > target) {
     view.UnmarkEnd();
-    if (known.From == 0 && known.To != 0 && known.To <= target) {
-      // The search counted the lines from the file's start: counting forward from there lands
-      // on the line a walk back would reach, without reading back line by line.
+    const bool counted = known.From == 0 && known.To != 0 && known.To <= target;
+    if (counted || target < view.FilePosition() - target) {
+      // The search counted the lines from the file's start, or the target lies nearer the start
+      // than the top: counting forward from the start (a block at a time) lands on the line a
+      // walk back would reach, without reading back line by line.
       const int16_t scroll = record_.ColOffset;
       view.LoadFileStart();
       record_.ColOffset = scroll;

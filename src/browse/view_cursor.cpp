@@ -284,8 +284,12 @@ LineStep ViewCursor::LineDownToLine(uint64_t line) {
         PlaceEnd(end + got);
         break;
       }
-      if (passed.LineFeeds + CountLineFeeds(buf_.data(), got) >= left) break;
+      const LineMarks before = passed;
       passed.Count(buf_.data(), got, end);
+      if (passed.LineFeeds >= left) {
+        passed = before;
+        break;
+      }
       end += got;
     }
     AddLines(passed.LineFeeds);
