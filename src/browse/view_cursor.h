@@ -91,6 +91,8 @@ class ViewCursor {
   uint32_t Limit() const;
   void AddLines(uint64_t count);
   void PassKnownLines(uint64_t target, const LineMarks& known);
+  template <typename Stop>
+  uint64_t PassBuffers(Stop stop);
 
   Dos& dos_;
   std::optional<uint16_t> handle_;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/edit_field.h"
+#include "dialogs/field_answer.h"
 #include "screen/main_layout.h"
 #include "screen/window.h"
 
@@ -33,32 +33,11 @@ void DrawGoToLineBox(const DialogContext& ui) {
   ui.screen.PrintAt(kLabel, kFieldRow, kLabelCol, attr);
 }
 
-// Edits the field in the line editor's numeric mode until Enter, Esc or a left or right click,
-// which it returns; every other exit key edits on with the cursor on the field's first cell, as
-// the search field does.
-KeyCode EditLineNumber(const DialogContext& ui, std::string& field) {
-  for (;;) {
-    int trimmed = 0;
-    KeyCode key = 0;
-    int row = kFieldRow;
-    int col = kFieldCol;
-    int cursorCol = kFieldCol;
-    ui.input.MouseShow();
-    EditField(ui.screen, ui.input, field, trimmed, key, 1, 0, ui.palette[1], ui.palette[1], row,
-              col, cursorCol);
-    ui.input.MouseHide();
-    if (key == kKeyEnter || key == kKeyEsc || key == kLeftClick || key == kRightClick) return key;
-  }
-}
-
 // The number the field holds, blanks around it ignored; 0 unless it is digits alone. The
 // numeric mode also lets in signs, points and exponents, which name no line.
 uint64_t LineNumberOf(std::string_view field) {
-  const size_t first = field.find_first_not_of(' ');
-  if (first == std::string_view::npos) return 0;
-  const std::string_view digits = field.substr(first, field.find_last_not_of(' ') - first + 1);
   uint64_t line = 0;
-  for (const char c : digits) {
+  for (const char c : TrimBlanks(field)) {
     if (c < '0' || c > '9') return 0;
     line = line * 10 + static_cast<uint64_t>(c - '0');
   }
@@ -73,7 +52,8 @@ uint64_t GoToLineDialog(const DialogContext& ui) {
   ui.screen.PrintAt(kPrompt, kMessageRow, 1, ui.palette[4]);
   DrawGoToLineBox(ui);
   std::string field(kFieldWidth, ' ');
-  const KeyCode key = EditLineNumber(ui, field);
+  // In the line editor's numeric mode: digits and the signs of a number alone.
+  const KeyCode key = EditUntilAnswer(ui, field, 1, kFieldRow, kFieldCol);
   const uint64_t line = key == kKeyEsc || key == kRightClick ? 0 : LineNumberOf(field);
   ui.input.WaitMouseRelease();
   ui.screen.PrintAt(std::string(kPrompt.size(), ' '), kMessageRow, 1, ui.palette[4]);

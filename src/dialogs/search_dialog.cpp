@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "dialogs/field_answer.h"
 #include "screen/edit_field.h"
 #include "screen/main_layout.h"
 #include "screen/window.h"
@@ -39,30 +40,6 @@ void DrawSearchBox(const DialogContext& ui) {
   ClearWindow(ui.screen, kTop, kLeft, kBottom, kRight, attr);
   DrawBox(ui.screen, kTop, kLeft, kBottom, kRight, 2, attr);
   DrawBox(ui.screen, kFieldFrameTop, kFieldFrameLeft, kFieldFrameBottom, kFieldFrameRight, 1, attr);
-}
-
-std::string TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-// Edits the field until Enter, Esc or a left or right click, which it returns. Every other exit
-// key (Up, Tab, the middle button, a character typed into the last cell, ...) edits on with the
-// cursor back on the field's first cell.
-KeyCode EditSearchSpec(const DialogContext& ui, std::string& field) {
-  for (;;) {
-    int trimmed = 0;
-    KeyCode key = 0;
-    int row = kFieldRow;
-    int col = kFieldCol;
-    int cursorCol = kFieldCol;
-    ui.input.MouseShow();
-    EditField(ui.screen, ui.input, field, trimmed, key, 0, 0, ui.palette[1], ui.palette[1], row,
-              col, cursorCol);
-    ui.input.MouseHide();
-    if (key == kKeyEnter || key == kKeyEsc || key == kLeftClick || key == kRightClick) return key;
-  }
 }
 
 void ShowNoMatch(const DialogContext& ui, SearchState& search) {
@@ -146,12 +123,12 @@ bool AskAndLookFor(const DialogContext& ui, DosFiles& files, std::string_view fi
 
   std::string field = search.SearchSpec;
   field.resize(kFieldWidth, ' ');
-  const KeyCode key = EditSearchSpec(ui, field);
+  const KeyCode key = EditUntilAnswer(ui, field, 0, kFieldRow, kFieldCol);
   if (key == kKeyEsc || key == kRightClick || TrimmedLength(field) == 0) {
     CloseSearch(ui);
     return true;
   }
-  return LookFor(ui, files, fileName, TrimBlanks(field), search, direction);
+  return LookFor(ui, files, fileName, std::string(TrimBlanks(field)), search, direction);
 }
 
 }  // namespace
