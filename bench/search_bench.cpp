@@ -24,6 +24,10 @@
 //   enter_to_match_vs_grep_c_locale 0.56 plain
 //   search_bench DRK FILE PATTERN  the best of three times from Enter to PATTERN's match shown,
 //                                  alone on its line, for bench/compare.sh's table
+//   search_bench wrap DRK FILE PATTERN  the same for a search that wraps back: PATTERN's one
+//                                  match is found, End pressed, and the time taken from the Enter
+//                                  of the same search again, which finds nothing after the match
+//                                  and reaches it again from the file's start
 // Read the file once before (cat FILE >/dev/null), so that every run finds it in the page cache.
 #include <fcntl.h>
 #include <poll.h>
@@ -253,6 +257,32 @@ std::optional<double> TimeEnterToPreviousMatch(const std::string& drk, const std
   return Seconds(start, *highlighted);
 }
 
+// The search for `pattern` once, End, then the same search again: from that Enter to the match
+// highlighted once more.
+std::optional<double> TimeWrapBack(const std::string& drk, const std::string& path,
+                                   const std::string& pattern) {
+  Terminal t(drk, path);
+  if (!t.WaitFor("F3-Search", 5000)) return std::nullopt;
+  t.Settle(200);
+  t.Send("\x1bOR");
+  if (!t.WaitFor("Enter Your Search Spec", 2000)) return std::nullopt;
+  t.Send(pattern + "\r");
+  if (!t.WaitFor("\x1b[30;47m" + pattern, 60000)) return std::nullopt;
+  t.Settle(200);
+  t.Send("\x1b[F");  // End; the counter's cells that change may come apart, so no text is awaited
+  t.Settle(1000);
+  t.Send("\x1bOR");
+  // The prompt comes back over blanks, which the terminal is not sent again: one word of it.
+  if (!t.WaitFor("Escape", 2000)) return std::nullopt;
+  t.Settle(150);
+  const auto start = Clock::now();
+  t.Send("\r");  // the field opens with the last search's text
+  const auto highlighted = t.WaitFor("\x1b[30;47m" + pattern, 60000);
+  if (!highlighted) return std::nullopt;
+  t.Send("\x1b");
+  return Seconds(start, *highlighted);
+}
+
 void Print(const char* what, std::optional<double> value, const char* kind) {
   if (value) {
     std::printf("%s %.4f %s\n", what, *value, kind);
@@ -311,6 +341,12 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (mode == "time" && (argc == 3 || argc == 4)) return Time(argv[2], argc == 4 ? argv[3] : "");
+  if (mode == "wrap" && argc == 5) {
+    const auto wrap = Best(3, [&] { return TimeWrapBack(argv[2], argv[3], argv[4]); });
+    if (!wrap) return 1;
+    std::printf("%.4f\n", *wrap);
+    return 0;
+  }
   if (argc == 4 && mode != "make") {
     const auto enter =
         Best(3, [&] { return TimeEnterToMatch(argv[1], argv[2], argv[3], argv[3]); });
@@ -318,7 +354,9 @@ int main(int argc, char** argv) {
     std::printf("%.4f\n", *enter);
     return 0;
   }
-  std::fprintf(stderr,
-               "usage: search_bench make FILE BYTES | time FILE [DRK] | DRK FILE PATTERN\n");
+  std::fprintf(
+      stderr,
+      "usage: search_bench make FILE BYTES | time FILE [DRK] | DRK FILE PATTERN | wrap DRK "
+      "FILE PATTERN\n");
   return 2;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-fuzz/ (warnings are errors, as in every build), then runs each target for SECONDS
-# seconds (default 20), one after the other: every target of fuzz/*_fuzz.cpp, or those named.
+# seconds (default 20), all side by side: every target of fuzz/*_fuzz.cpp, or those named.
+# Each run has its own corpus, its own scratch directory and its own log.
 #
 # Usage: fuzz/run.sh [SECONDS] [TARGET...]     (TARGET is browse, terminal_decoder, ...)
 # FUZZ_SEED=N repeats a run exactly: it starts from the checked-in seeds alone, in a corpus of
@@ -41,31 +42,45 @@ max_len() {
 
 # Paths given to the targets are absolute: a target may work in a directory of its own.
 mkdir -p build-fuzz/logs build-fuzz/findings
-scratch=""
-corpus=""
-# The temporary directories of the run in progress go, however the script ends.
+# The temporary directories of the runs (scratch files, and the corpora of a seeded run) go,
+# however the script ends.
+temporary=()
+pids=()
 cleanup() {
-  rm -rf "$scratch"
-  if [ "$seed" != 0 ]; then rm -rf "$corpus"; fi
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "${temporary[@]}"
 }
 trap cleanup EXIT
-status=0
-for target in "${targets[@]}"; do
+
+# Starts one target in the background; its pid is appended to `pids`.
+start_run() {
+  local target=$1 corpus scratch
   if [ "$seed" != 0 ]; then
     corpus="$(mktemp -d)"
+    temporary+=("$corpus")
   else
     corpus="$root/build-fuzz/corpus/$target"
     mkdir -p "$corpus"
   fi
-  options=("-seed=$seed" "-max_total_time=$seconds" "-max_len=$(max_len "$target")" -timeout=10
-           -rss_limit_mb=2048 -print_final_stats=1
-           "-artifact_prefix=$root/build-fuzz/findings/$target-")
+  scratch="$(mktemp -d)"  # the files a target makes, gone after the run
+  temporary+=("$scratch")
+  local options=("-seed=$seed" "-max_total_time=$seconds" "-max_len=$(max_len "$target")"
+                 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                 "-artifact_prefix=$root/build-fuzz/findings/$target-")
   [ -f "fuzz/$target.dict" ] && options+=("-dict=$root/fuzz/$target.dict")
+  TMPDIR="$scratch" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
+    "build-fuzz/fuzz/${target}_fuzz" "${options[@]}" "$corpus" "$root/fuzz/seeds/$target" \
+    >"build-fuzz/logs/$target.log" 2>&1 &
+  pids+=($!)
+}
+
+echo "fuzzing ${targets[*]} for $seconds s each, side by side (seed $seed)"
+for target in "${targets[@]}"; do start_run "$target"; done
+status=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
   log="build-fuzz/logs/$target.log"
-  scratch="$(mktemp -d)"  # the files a target makes, gone after its run
-  echo "fuzzing $target for $seconds s (seed $seed)"
-  if TMPDIR="$scratch" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
-    "build-fuzz/fuzz/${target}_fuzz" "${options[@]}" "$corpus" "$root/fuzz/seeds/$target" >"$log" 2>&1; then
+  if wait "${pids[$i]}"; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
     echo "  $target: ${runs:-?} inputs in $seconds s, no finding"
   else
@@ -73,6 +88,6 @@ for target in "${targets[@]}"; do
     echo "  $target: FINDING, see $log and build-fuzz/findings/"
     tail -n 40 "$log"
   fi
-  cleanup
 done
+pids=()
 exit "$status"

@@ -1,5 +1,6 @@
 // Program entry on the host: the command tail is the arguments joined by single blanks, and
-// the environment is read here, once, for what it says about the terminal.
+// the environment is read here, once, for what it says about the terminal and where temporary
+// files go.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   try {
-    drk::HostMachine machine(tail, ReadTerminalEnvironment());
+    drk::HostMachine machine(tail, ReadTerminalEnvironment(), Variable("TMPDIR"));
     return drk::RunProgram(machine);
   } catch (const drk::TerminalUnavailable& e) {
     std::fprintf(stderr, "drk: %s\n", e.what());

@@ -11,6 +11,10 @@ void Repeat(int times, auto step) {
   for (int i = 0; i < times; ++i) step();
 }
 
+bool IsMotionKey(int16_t key) {
+  return key >= kKeyPgDn && key <= kKeyHome;
+}
+
 }  // namespace
 
 void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t& action,
@@ -32,8 +36,10 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
       Draw(view);
     } else if (record_.TargetLine != 0) {
       GoToLine(buffer);
-    } else {
+    } else if (record_.TargetOffset != 0) {
       GoToTarget(buffer);
+    } else if (!IsMotionKey(key) && key != kKeyEsc) {
+      WatchFile(buffer);
     }
     if (go) {
       KeyStep(key, action, buffer);
@@ -59,6 +65,8 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   record_.LineNo = 1;
   record_.TargetOffset = 0;
   record_.UpperHalfPos = kNothingLoaded;
+  following_ = false;
+  size_.reset();
   if (files_.FileExists(fileName) == 0) return false;
 
   // An open that DOS refuses although the file exists (no permission to read it, no handle
@@ -70,20 +78,26 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   if (handle == -1) return false;
   open_ = static_cast<uint16_t>(handle);
   record_.FileHandle = *open_;
+  path_ = fileName;
+  longLines_.Forget();
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
-  TellLineEnds(buffer);
+  TellTextForm(buffer);
   Draw(view);
+  const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
+  if (!end.carry) size_ = end.position;
   return true;
 }
 
-// The line ends are told by the first buffer of the file. A file that grows (standard input
-// kept as it arrives) may hold few bytes, or none, at its open: until its first buffer is full
-// they are told again whenever it is read afresh, so that lines which come later show as they
-// would from a file that held them at the open.
-void BrowseEngine::TellLineEnds(const ViewBuffer& buffer) {
+// The line ends and the encoding are told by the first buffer of the file. A file that grows
+// (standard input kept as it arrives) may hold few bytes, or none, at its open: until its first
+// buffer is full they are told again whenever it is read afresh, so that lines which come later
+// show as they would from a file that held them at the open.
+void BrowseEngine::TellTextForm(const ViewBuffer& buffer) {
   const size_t loaded = std::min<size_t>(record_.DataEnd, buffer.size());
-  lineEnds_ = LineEndsOf(std::span<const uint8_t>(buffer.data(), loaded));
+  const std::span<const uint8_t> first(buffer.data(), loaded);
+  form_.lineEnds = LineEndsOf(first);
+  form_.encoding = TextEncodingOf(first, loaded == buffer.size());
 }
 
 void BrowseEngine::Close() {
@@ -99,12 +113,15 @@ void BrowseEngine::KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer) {
       action = BrowseQuit;
       return;
     }
-    if (key >= kKeyPgDn && key <= kKeyHome) {
+    if (IsMotionKey(key)) {
       ViewCursor view = Cursor(buffer);
       view.SetCursor(record_.TopPos);
       Motion(key, view);
       record_.TopPos = static_cast<uint16_t>(view.cursor());
       Draw(view);
+      if (key == kKeyEnd) following_ = true;
+      if (key == kKeyDown || key == kKeyPgDn) following_ = record_.LineNo < 0;
+      if (key == kKeyHome || key == kKeyUp || key == kKeyPgUp) following_ = false;
     }
     key = 0;
     if (keyboard.KeyWaiting()) key = KeyCodeFor(keyboard.ReadKey());
@@ -118,19 +135,31 @@ void BrowseEngine::KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer) {
 // and a window marked as the end may move on. A file that does not grow costs one seek here.
 void BrowseEngine::TakeInGrowth(ViewCursor& view) {
   BrowseState& s = record_;
-  if (!open_ || s.DataEnd == kEndNotInBuffer ||
-      (s.UpperHalfPos != 0 && s.DataEnd < kViewHalfSize)) {
-    return;
-  }
+  if (!open_ || s.DataEnd == kEndNotInBuffer) return;
   const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
-  if (end.carry || end.position <= view.FilePositionOf(s.DataEnd)) return;
+  if (end.carry) return;
+  size_ = end.position;
+  if (end.position > view.FilePositionOf(s.DataEnd)) ReadGrownEnd(view);
+}
+
+// The part of the buffer that holds the end of the data, read again now that the file reaches
+// beyond it; the window is no longer marked as the end. False when the end lies where no read
+// of a half can reach it.
+bool BrowseEngine::ReadGrownEnd(ViewCursor& view) {
+  BrowseState& s = record_;
+  if (s.UpperHalfPos != 0 && s.DataEnd < kViewHalfSize) return false;
+  const uint16_t held = s.DataEnd;
   if (s.UpperHalfPos == 0) {
     view.ReadChunk(0, kViewBufferSize);
-    TellLineEnds(view.buffer());
   } else {
     view.ReadChunk(kViewHalfSize, kViewHalfSize);
   }
+  // A read that fails or comes up short takes nothing away: the bytes the buffer held are
+  // still there, and still the file's own.
+  if (s.DataEnd < held) s.DataEnd = held;
+  if (s.UpperHalfPos == 0) TellTextForm(view.buffer());
   view.UnmarkEnd();
+  return true;
 }
 
 void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
@@ -139,7 +168,13 @@ void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
   if (key == kKeyEnd || key == kKeyDown || key == kKeyPgDn) TakeInGrowth(view);
   switch (key) {
     case kKeyHome:
-      view.LoadFileStart();
+      if (StartIsStale(view)) {
+        s.UpperHalfPos = kNothingLoaded;
+        view.LoadFileStart();
+        TellTextForm(view.buffer());
+      } else {
+        view.LoadFileStart();
+      }
       break;
     case kKeyUp:
       view.UnmarkEnd();
@@ -182,10 +217,30 @@ void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
   }
 }
 
+// True when the buffer holds the file's start as it was when the file was shorter than the
+// buffer, and the file's size has changed since: Home then reads the start again.
+bool BrowseEngine::StartIsStale(ViewCursor& view) {
+  const BrowseState& s = record_;
+  if (!open_ || s.UpperHalfPos != 0 || s.DataEnd == kEndNotInBuffer) return false;
+  const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
+  if (end.carry) return false;
+  size_ = end.position;
+  return end.position != view.FilePositionOf(s.DataEnd);
+}
+
+// The cursor at the file's start, line 1, for a move that counts down from there; the sideways
+// scroll stays.
+void BrowseEngine::FromFileStart(ViewCursor& view) {
+  const int16_t scroll = record_.ColOffset;
+  view.LoadFileStart();
+  record_.ColOffset = scroll;
+}
+
 void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   const uint64_t target = record_.TargetOffset;
   const LineMarks& known = known_;
   if (target == 0) return;
+  following_ = false;
   ViewCursor view = Cursor(buffer);
   view.SetCursor(record_.TopPos);
   if (view.FilePosition() > target) {
@@ -195,9 +250,7 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
       // The search counted the lines from the file's start, or the target lies nearer the start
       // than the top: counting forward from the start (a block at a time) lands on the line a
       // walk back would reach, without reading back line by line.
-      const int16_t scroll = record_.ColOffset;
-      view.LoadFileStart();
-      record_.ColOffset = scroll;
+      FromFileStart(view);
       view.LineDownTo(target, known);
     } else {
       while (view.LineUp() != LineStep::StartOfFile && view.FilePosition() > target) {
@@ -213,15 +266,28 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
 }
 
 // The window row of the line that holds file position `target` (the line the move to a target
-// brings to the top, unless the end page or a short file keeps it lower): the LFs from the top
-// line's start up to it, when all those bytes are in the buffer.
-int BrowseEngine::RowOf(ViewCursor& view, uint64_t target) const {
-  const uint64_t top = view.FilePosition();
-  const uint64_t bufferEnd =
-      view.FilePositionOf(std::min<uint32_t>(record_.DataEnd, kViewBufferSize));
-  if (target < top || target > bufferEnd) return -1;
-  const uint64_t rows = CountLineFeeds(view.buffer().data() + view.cursor(), target - top);
-  return rows < static_cast<uint64_t>(WindowHeight(record_)) ? static_cast<int>(rows) : -1;
+// brings to the top, unless the end in the window keeps it lower): the LFs from the top line's
+// start up to it, counted in the buffer. When the lines between are too long for the buffer, a
+// window that could move brought the target's line to the top, and one at the end counts its
+// lines one by one (reading them as drawing does), then reads the buffer at the top again.
+int BrowseEngine::RowOf(ViewCursor& view, uint64_t target) {
+  const int height = WindowHeight(record_);
+  std::optional<uint64_t> rows = view.LineFeedsUpTo(target);
+  if (!rows && record_.LineNo >= 0) rows = 0;
+  if (!rows) {
+    const int32_t lineNo = record_.LineNo;
+    const uint64_t top = view.FilePosition();
+    view.UnmarkEnd();
+    rows = 0;
+    while (*rows + 1 < static_cast<uint64_t>(height) && view.LineDown() == LineStep::Moved &&
+           view.FilePosition() <= target) {
+      ++*rows;
+    }
+    record_.LineNo = lineNo;
+    view.SetCursor(view.Relocate(top));
+  }
+  record_.TopPos = static_cast<uint16_t>(view.cursor());
+  return *rows < static_cast<uint64_t>(height) ? static_cast<int>(*rows) : -1;
 }
 
 // Line TargetLine at the top. A line above the top is reached by walking up when it is nearer
@@ -234,17 +300,15 @@ void BrowseEngine::GoToLine(ViewBuffer& buffer) {
   view.SetCursor(record_.TopPos);
   view.UnmarkEnd();
   const auto current = static_cast<uint64_t>(record_.LineNo);
+  following_ = false;
   if (line < current && current - line <= line) {
     Repeat(static_cast<int>(current - line), [&] { view.LineUp(); });
   } else {
-    if (line < current) {
-      const int16_t scroll = record_.ColOffset;
-      view.LoadFileStart();
-      record_.ColOffset = scroll;
-    }
+    if (line < current) FromFileStart(view);
     TakeInGrowth(view);
     if (view.LineDownToLine(line) == LineStep::EndOfData) {
       Repeat(height - 2, [&] { view.LineUp(); });
+      following_ = true;  // the end page, as End leaves it
     }
   }
   record_.TopPos = static_cast<uint16_t>(view.cursor());

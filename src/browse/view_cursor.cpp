@@ -27,7 +27,7 @@ uint32_t ViewCursor::Limit() const {
   return std::min<uint32_t>(s_.DataEnd, kSize);
 }
 
-uint32_t ViewCursor::Relocate(uint64_t position) {
+std::optional<uint32_t> ViewCursor::Bring(uint64_t position) {
   if (s_.UpperHalfPos != kNothingLoaded) {
     const uint64_t first = FilePositionOf(0);
     if (position >= first && position - first <= Limit()) {
@@ -47,7 +47,34 @@ uint32_t ViewCursor::Relocate(uint64_t position) {
     s_.UpperHalfPos = upper;
     offset = position - upper + kHalf;
   }
-  return static_cast<uint32_t>(std::min<uint64_t>(offset, Limit()));
+  if (offset > Limit()) return std::nullopt;
+  return static_cast<uint32_t>(offset);
+}
+
+uint32_t ViewCursor::Relocate(uint64_t position) {
+  if (const std::optional<uint32_t> offset = Bring(position)) return *offset;
+  // The read came up short of the position (it failed, or the file has shrunk): the line
+  // counted to cannot be shown. The view starts again at the file's start, line 1, rather
+  // than show part of a line under a number that is not its own.
+  if (s_.UpperHalfPos != 0) {
+    s_.UpperHalfPos = 0;
+    ReadAt(0, 0, kSize);
+  }
+  s_.LineNo = 1;
+  return 0;
+}
+
+bool ViewCursor::MoveTo(uint64_t position) {
+  const std::optional<uint32_t> offset = Bring(position);
+  cursor_ = offset.value_or(Limit());
+  return offset.has_value();
+}
+
+std::optional<uint64_t> ViewCursor::FileSize() {
+  if (!handle_) return std::nullopt;
+  const DosSeekReply end = dos_.Seek(*handle_, kSeekFromEnd, 0);
+  if (end.carry) return std::nullopt;
+  return end.position;
 }
 
 void ViewCursor::ReadAt(uint64_t position, uint32_t offset, uint32_t count) {
@@ -84,6 +111,26 @@ void ViewCursor::SlideForward() {
   if (s_.UpperHalfPos == 0) s_.UpperHalfPos += kHalf;
   s_.UpperHalfPos += kHalf;
   ReadChunk(kHalf, kHalf);
+}
+
+std::optional<uint64_t> ViewCursor::LineFeedsUpTo(uint64_t position) {
+  const uint64_t here = FilePosition();
+  if (position < here) return std::nullopt;
+  uint64_t count = 0;
+  uint32_t from = cursor_;
+  for (;;) {
+    const uint32_t limit = Limit();
+    if (position <= FilePositionOf(limit)) {
+      return count + CountLineFeeds(buf_.data() + from, position - FilePositionOf(from));
+    }
+    // A slide would drop the cursor's line, or the data ends before the position.
+    if (cursor_ < kHalf || limit < kSize || s_.DataEnd < kSize) return std::nullopt;
+    count += CountLineFeeds(buf_.data() + from, limit - from);
+    const uint32_t kept = cursor_ - kHalf;
+    SlideForward();
+    cursor_ = kept;
+    from = kHalf;
+  }
 }
 
 // Returns false when the bytes before the buffer could not all be read again (the file has
@@ -259,7 +306,7 @@ uint64_t ViewCursor::PassBuffers(Stop stop) {
 
 void ViewCursor::LineDownTo(uint64_t target, const LineMarks& known) {
   if (s_.LineNo < 0) return;
-  PassKnownLines(target, known);
+  if (PassKnownLines(target, known)) return;
   // While the buffer lies wholly before the target, the buffers are passed whole until one holds
   // the target.
   const uint32_t limit = Limit();
@@ -295,16 +342,27 @@ LineStep ViewCursor::LineDownToLine(uint64_t line) {
 
 // The lines a search counted on its way to `target` are passed at once when they begin where
 // the cursor is, or when the bytes between the cursor and them are in the buffer, which are then
-// counted here; otherwise the move counts them all itself.
-void ViewCursor::PassKnownLines(uint64_t target, const LineMarks& known) {
+// counted here; otherwise the move counts them all itself. True when the count reached `target`:
+// the cursor is then on the last line start at or before it, where the steps line by line would
+// have stopped (the end of the data, if that line has no LF, is marked by the drawing that
+// follows, as those steps would have marked it).
+bool ViewCursor::PassKnownLines(uint64_t target, const LineMarks& known) {
   const uint64_t here = FilePosition();
-  if (known.LineFeeds == 0 || known.To > target || known.From < here ||
+  if (known.To == 0 || known.To > target || known.From < here ||
       known.From > FilePositionOf(Limit())) {
-    return;
+    return false;
   }
-  const uint64_t between = CountLineFeeds(buf_.data() + cursor_, known.From - here);
+  const uint8_t* run = buf_.data() + cursor_;
+  const auto gap = static_cast<size_t>(known.From - here);
+  const uint64_t between = CountLineFeeds(run, gap);
   AddLines(between + known.LineFeeds);
-  cursor_ = Relocate(known.LastLineStart);
+  if (known.LineFeeds > 0) {
+    cursor_ = Relocate(known.LastLineStart);
+  } else if (between > 0) {
+    const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', gap));
+    cursor_ += static_cast<uint32_t>(lf - run) + 1;
+  }
+  return known.To == target;
 }
 
 void ViewCursor::MarkEnd() {

@@ -8,6 +8,7 @@
 #include "screen/main_layout.h"
 #include "screen/window.h"
 #include "search/find_in_file.h"
+#include "search/utf8_pattern.h"
 
 namespace drk {
 
@@ -40,6 +41,25 @@ void DrawSearchBox(const DialogContext& ui) {
   ClearWindow(ui.screen, kTop, kLeft, kBottom, kRight, attr);
   DrawBox(ui.screen, kTop, kLeft, kBottom, kRight, 2, attr);
   DrawBox(ui.screen, kFieldFrameTop, kFieldFrameLeft, kFieldFrameBottom, kFieldFrameRight, 1, attr);
+}
+
+int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start) {
+  if (search.Encoding == TextEncoding::kUtf8) {
+    return FindInUtf8File(files, fileName, Cp437Characters(search.SearchPattern), start,
+                          search.SearchBufferSize, search.LinesPassed);
+  }
+  return FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
+                    search.LinesPassed);
+}
+
+// The search backwards, for the file's text as the forward search reads it.
+int64_t FindBackward(DosFiles& files, std::string_view fileName, const SearchState& search,
+                     int64_t before) {
+  if (search.Encoding == TextEncoding::kUtf8) {
+    return FindInUtf8FileBackward(files, fileName, Cp437Characters(search.SearchPattern), before,
+                                  search.SearchBufferSize);
+  }
+  return FindInFileBackward(files, fileName, search.SearchPattern, before, search.SearchBufferSize);
 }
 
 void ShowNoMatch(const DialogContext& ui, SearchState& search) {
@@ -87,21 +107,15 @@ bool LookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName
     constexpr int64_t kFileEnd = INT64_MAX;
     const int64_t before =
         again && search.LastFoundOffset > 0 ? search.LastFoundOffset : direction.topOffset;
-    found =
-        FindInFileBackward(files, fileName, search.SearchPattern, before, search.SearchBufferSize);
-    if (found == 0) {
-      found = FindInFileBackward(files, fileName, search.SearchPattern, kFileEnd,
-                                 search.SearchBufferSize);
-    }
+    found = FindBackward(files, fileName, search, before);
+    if (found == 0) found = FindBackward(files, fileName, search, kFileEnd);
     search.LinesPassed = {};
   } else {
     int64_t start = again ? search.LastFoundOffset + 1 : 1;
-    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                       search.LinesPassed);
+    found = Find(files, fileName, search, start);
     if (found == 0 && start > 1) {
       start = 1;
-      found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                         search.LinesPassed);
+      found = Find(files, fileName, search, start);
     }
   }
   search.FoundOffset = search.LastFoundOffset = found;

@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_context.h"
 #include "dosfile/dosfile.h"
+#include "machine/unicode.h"
 #include "search/line_marks.h"
 
 namespace drk {
@@ -23,6 +24,9 @@ struct SearchState {
   int64_t FoundOffset = 0;
   int64_t LastFoundOffset = 0;      // the base of the next search with the same text
   int32_t SearchBufferSize = 4096;  // the pieces FindInFile reads the file in
+  // How the viewed file's bytes are read, as the engine told it: a UTF-8 text file is searched
+  // for the field's characters, a PC file for its bytes.
+  TextEncoding Encoding = TextEncoding::kCp437;
   // What the search that found FoundOffset counted of the lines on its way there, for the move
   // to the match.
   LineMarks LinesPassed;

@@ -122,10 +122,6 @@ class Dos {
   // 44h, subfunction 00h: AX = the device information word of the handle (DX), or the error
   // code with carry set.
   virtual DosReply DeviceInformation(uint16_t handle) = 0;
-  // The keeping of standard input under kStandardInputName: 0 while it goes on and once all has
-  // arrived; otherwise the code of the failure that stopped it short, as the file services map
-  // their own conditions (21 for a full disk).
-  virtual uint16_t StandardInputFailure() = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -166,6 +162,22 @@ inline constexpr uint16_t kMonoSegment = 0xB000;
 inline constexpr uint16_t kColorSegment = 0xB800;
 inline constexpr size_t kVideoRegionSize = 0x10000;
 
+// The character plane: beside each cell of video memory (each word from B000:0000 on), the
+// character the cell shows while its byte is the stand-in. It lets the screen show characters
+// that code page 437 has no glyph for, while video memory keeps one byte a cell for everything
+// that reads and writes the screen as the PC does: a cell written over with another byte shows
+// that byte, and the entry left beside it is never looked at again.
+inline constexpr uint8_t kPlaneStandIn = 0xFE;  // a small square: what a reader of the bytes sees
+inline constexpr size_t kPlaneCells = kVideoRegionSize / 2;
+// The base of the right cell of a wide character, whose left cell holds the character.
+inline constexpr char32_t kPlaneWideTail = 0x110000;
+
+struct PlaneCell {
+  char32_t base = 0;                // 0: none, the cell shows its byte's glyph
+  std::array<char32_t, 2> marks{};  // combining marks drawn on the base; 0 when unused
+  friend bool operator==(const PlaneCell&, const PlaneCell&) = default;
+};
+
 // Status ports.
 inline constexpr uint16_t kHerculesStatusPort = 0x3BA;  // bit 7 changes on a Hercules card
 inline constexpr uint16_t kCgaStatusPort = 0x3DA;       // bit 0 is 1 during a retrace
@@ -190,6 +202,10 @@ class VideoBios {
   // Video memory from `segment` (B000h or above) to the end of the region. What is stored
   // there shows on the screen.
   virtual std::span<uint8_t> VideoMemory(uint16_t segment) = 0;
+  // The character plane from the cell at `segment` on, beside VideoMemory(segment): entry i
+  // belongs to the cell of bytes 2i and 2i + 1 there. Empty on a side that keeps no plane,
+  // where the stand-ins show as they are.
+  virtual std::span<PlaneCell> CharacterPlane(uint16_t /*segment*/) { return {}; }
 
   virtual uint8_t ReadPort(uint16_t port) = 0;
   // The single access under a CGA retrace runs between these two.
@@ -203,6 +219,9 @@ class VideoBios {
 struct KeyPair {
   uint8_t character = 0;  // AL; 0 for an extended key
   uint8_t scan = 0;       // AH
+  // Beside the pair, as the character plane is beside video memory: a character typed that
+  // code page 437 has no byte for, whose AL is then the plane's stand-in; 0 for every other key.
+  char32_t typed = 0;
 };
 
 class KeyboardBios {
@@ -242,6 +261,19 @@ class MouseDriver {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Host notices: what the machine that stands in for the PC has to tell the user and no PC
+// service reports.
+
+class HostNotices {
+ public:
+  virtual ~HostNotices() = default;
+  // What standard input sends, kept under kStandardInputName, stopped arriving short: the code
+  // of the failure, as the file services map their own conditions (21 for a full disk). 0 while
+  // it goes on, once all has arrived, and in a run that does not view it.
+  virtual uint16_t InputFailure() = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 
 class Machine {
  public:
@@ -250,6 +282,7 @@ class Machine {
   virtual VideoBios& video() = 0;
   virtual KeyboardBios& keyboard() = 0;
   virtual MouseDriver& mouse() = 0;
+  virtual HostNotices& notices() = 0;
 };
 
 }  // namespace drk

@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::string_view kNumericCharacters = "0123456789-+.Ee";
 
-// The hardware cursor's scan lines for a mode: a monochrome adapter or a Hercules card (codes 1
-// and 2) has a cell of 14 lines, every other adapter one of 8.
+// The hardware cursor's scan lines for a mode: a monochrome adapter or a Hercules card has a
+// cell of 14 lines, every other adapter one of 8.
 void ShowMode(VideoBios& bios, EditMode mode, uint16_t adapterCode) {
-  const bool fourteenLines = adapterCode == 1 || adapterCode == 2;
+  const bool fourteenLines = adapterCode == kAdapterMonochrome || adapterCode == kAdapterHercules;
   if (mode == EditMode::kInsert) {
     bios.SetCursorShape(fourteenLines ? 6 : 3, fourteenLines ? 13 : 7);
   } else {

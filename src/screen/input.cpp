@@ -76,7 +76,8 @@ void Input::UpdateMouseCellSize() {
   if (screen_.VideoAdapterCode() == 0) screen_.DetectVideoAdapter();
   mouseCellWidth_ = screen_.Columns() == 80 ? 8 : 16;
   // The DOS version is asked last, and only when the video conditions already hold.
-  const bool tallText = screen_.VideoSegment() != kMonoSegment && screen_.VideoAdapterCode() >= 4 &&
+  const bool tallText = screen_.VideoSegment() != kMonoSegment &&
+                        screen_.VideoAdapterCode() >= kAdapterEgaMonochrome &&
                         screen_.bios().BiosDataByte(kBiosRowsMinusOne) > 42 &&
                         machine_.dos().MajorVersion() >= 10;
   mouseCellHeight_ = tallText ? 7 : 8;

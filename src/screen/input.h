@@ -49,7 +49,6 @@ class Input {
   KeyCode ReadKey();
 
   uint8_t MousePresent() const { return mousePresent_; }
-  uint8_t MouseCellWidth() const { return mouseCellWidth_; }
   uint8_t MouseCellHeight() const { return mouseCellHeight_; }
 
  private:

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "machine/machine.h"
+#include "machine/pc/scan_codes.h"
 
 namespace drk {
 
@@ -19,26 +20,29 @@ inline constexpr KeyCode kKeyTab = 9;
 inline constexpr KeyCode kKeyEnter = 13;
 inline constexpr KeyCode kKeyEsc = 27;
 
-inline constexpr KeyCode kKeyShiftTab = -15;
-inline constexpr KeyCode kKeyAltR = -19;
-inline constexpr KeyCode kKeyAltC = -46;
-inline constexpr KeyCode kKeyF1 = -59;
-inline constexpr KeyCode kKeyF3 = -61;
-inline constexpr KeyCode kKeyF5 = -63;
-inline constexpr KeyCode kKeyHome = -71;
-inline constexpr KeyCode kKeyUp = -72;
-inline constexpr KeyCode kKeyPgUp = -73;
-inline constexpr KeyCode kKeyGreyMinus = -74;
-inline constexpr KeyCode kKeyLeft = -75;
-inline constexpr KeyCode kKeyPad5 = -76;
-inline constexpr KeyCode kKeyRight = -77;
-inline constexpr KeyCode kKeyGreyPlus = -78;
-inline constexpr KeyCode kKeyEnd = -79;
-inline constexpr KeyCode kKeyDown = -80;
-inline constexpr KeyCode kKeyPgDn = -81;
-inline constexpr KeyCode kKeyInsert = -82;
-inline constexpr KeyCode kKeyDelete = -83;
-inline constexpr KeyCode kKeyShiftF3 = -86;
+// The KeyCode of an extended key: its scan code negated.
+constexpr KeyCode ExtendedKey(uint8_t scan) {
+  return static_cast<KeyCode>(-scan);
+}
+
+inline constexpr KeyCode kKeyShiftTab = ExtendedKey(kScanTab);
+inline constexpr KeyCode kKeyAltR = ExtendedKey(kScanR);
+inline constexpr KeyCode kKeyAltC = ExtendedKey(kScanC);
+inline constexpr KeyCode kKeyF1 = ExtendedKey(kScanF1);
+inline constexpr KeyCode kKeyF3 = ExtendedKey(kScanF3);
+inline constexpr KeyCode kKeyF5 = ExtendedKey(kScanF5);
+inline constexpr KeyCode kKeyHome = ExtendedKey(kScanHome);
+inline constexpr KeyCode kKeyUp = ExtendedKey(kScanUp);
+inline constexpr KeyCode kKeyPgUp = ExtendedKey(kScanPgUp);
+inline constexpr KeyCode kKeyLeft = ExtendedKey(kScanLeft);
+inline constexpr KeyCode kKeyPad5 = ExtendedKey(kScanPad5);
+inline constexpr KeyCode kKeyRight = ExtendedKey(kScanRight);
+inline constexpr KeyCode kKeyEnd = ExtendedKey(kScanEnd);
+inline constexpr KeyCode kKeyDown = ExtendedKey(kScanDown);
+inline constexpr KeyCode kKeyPgDn = ExtendedKey(kScanPgDn);
+inline constexpr KeyCode kKeyInsert = ExtendedKey(kScanInsert);
+inline constexpr KeyCode kKeyDelete = ExtendedKey(kScanDelete);
+inline constexpr KeyCode kKeyShiftF3 = ExtendedKey(kScanShiftF3);
 
 // Click codes: the mouse part of a KeyCode.
 inline constexpr KeyCode kLeftClick = 1000;
@@ -49,7 +53,7 @@ inline constexpr KeyCode kMiddleClick = 1002;
 // the scan code negated.
 constexpr KeyCode KeyCodeFor(KeyPair key) {
   if (key.character != 0) return key.character;
-  return static_cast<KeyCode>(-key.scan);
+  return ExtendedKey(key.scan);
 }
 
 // The click code of the button bits of a mouse state: a single button's click, or 0 for no

@@ -28,6 +28,8 @@ inline constexpr int kWindowRightCol = 79;
 // messages, and the key line.
 inline constexpr int kRuleRow = 22;
 inline constexpr int kFileLineRow = 23;
+inline constexpr int kStampSizeCol = 38;  // the file's size, at most six characters
+inline constexpr int kStampSizeWidth = 6;
 inline constexpr int kLineCaptionCol = 63;    // "L: "
 inline constexpr int kLineCounterCol = 66;    // five characters
 inline constexpr int kColumnCaptionCol = 73;  // "C: "

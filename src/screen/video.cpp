@@ -1,5 +1,9 @@
 #include "screen/video.h"
 
+#include <algorithm>
+
+#include "machine/cp437.h"
+
 namespace drk {
 namespace {
 
@@ -19,15 +23,18 @@ uint16_t Screen::DetectVideoAdapter() {
     const uint8_t first = bios_.ReadPort(kHerculesStatusPort) & 0x80;
     for (int i = 0; i < 32768; ++i) {
       if ((bios_.ReadPort(kHerculesStatusPort) & 0x80) != first) {
-        code = 2;
+        code = kAdapterHercules;
         break;
       }
     }
   }
   if (code == 0) {
     const DisplayCombination dcc = bios_.ReadDisplayCombination();
-    if (dcc.al == 0x1A && dcc.bl == 7) code = monoController ? 6 : 11;
-    if (dcc.al == 0x1A && dcc.bl == 8) code = monoController ? 6 : 7;
+    if (dcc.al == 0x1A && dcc.bl == 7) {
+      code = monoController ? kAdapterVgaMonochrome : kAdapterVgaAnalogMonochrome;
+    }
+    if (dcc.al == 0x1A && dcc.bl == 8)
+      code = monoController ? kAdapterVgaMonochrome : kAdapterVgaColour;
   }
   bool checkMonoAdapter = false;
   if (code == 0) {
@@ -36,25 +43,25 @@ uint16_t Screen::DetectVideoAdapter() {
       checkMonoAdapter = true;
     } else if ((ega.cl & 0x06) == 0x06) {
       if (ega.bh == 0) {
-        code = 10;
+        code = kAdapterEgaColourSwitched;
       } else {
         checkMonoAdapter = true;
       }
     } else {
-      code = ega.bh == 0 ? 5 : 4;
+      code = ega.bh == 0 ? kAdapterEgaColour : kAdapterEgaMonochrome;
     }
   }
   if (checkMonoAdapter) {
     if (bios_.BiosDataByte(kBiosCrtPort) == kMonoController) {
-      code = 1;
+      code = kAdapterMonochrome;
     } else {
       const DisplayCombination dcc = bios_.ReadDisplayCombination();
       if (dcc.al == 0) {
-        code = 3;
+        code = kAdapterCga;
         retracePort_ = kCgaStatusPort;
       } else {
         retracePort_ = 0;
-        code = dcc.bl == 0x0B ? 8 : 9;
+        code = dcc.bl == 0x0B ? kAdapterMcgaMonochrome : kAdapterMcgaColour;
       }
     }
   }
@@ -102,15 +109,6 @@ void Screen::UnderRetrace(Access access) {
   bios_.EnableInterrupts();
 }
 
-uint8_t Screen::VideoReadByte(VideoAddress& at) {
-  uint8_t value = 0;
-  UnderRetrace([&] {
-    if (const uint8_t* p = Locate(at, 1)) value = p[0];
-  });
-  at.offset += 1;
-  return value;
-}
-
 uint16_t Screen::VideoReadWord(VideoAddress& at) {
   uint16_t value = 0;
   UnderRetrace([&] {
@@ -137,12 +135,12 @@ void Screen::VideoWriteWord(VideoAddress& at, uint16_t value) {
   at.offset += 2;
 }
 
-void Screen::VideoCopyWords(VideoAddress& at, std::span<const uint16_t> words) {
-  for (uint16_t word : words) VideoWriteWord(at, word);
-}
-
-void Screen::VideoFillWords(VideoAddress& at, uint16_t word, int count) {
-  for (int i = 0; i < count; ++i) VideoWriteWord(at, word);
+std::span<PlaneCell> Screen::PlaneCellsAt(const VideoAddress& at, int count) {
+  const std::span<PlaneCell> plane = bios_.CharacterPlane(at.segment);
+  const int64_t first = at.offset / 2;
+  if (at.offset < 0 || count <= 0 || first >= static_cast<int64_t>(plane.size())) return {};
+  const auto start = static_cast<size_t>(first);
+  return plane.subspan(start, std::min(plane.size() - start, static_cast<size_t>(count)));
 }
 
 void Screen::PrintAt(std::string_view text, int row, int col, int attr) {
@@ -163,6 +161,32 @@ void Screen::ReadScreenText(int row, int col, std::string& buffer) {
   if (buffer.empty()) return;
   VideoAddress at = CellAddress(row, col);
   for (char& ch : buffer) ch = static_cast<char>(VideoReadWord(at) & 0xFF);
+}
+
+ScreenCharacters Screen::ReadScreenCharacters(int row, int col, int count) {
+  ScreenCharacters out;
+  if (count <= 0) return out;
+  std::string bytes(static_cast<size_t>(count), ' ');
+  ReadScreenText(row, col, bytes);
+  const std::span<const PlaneCell> plane = PlaneCellsAt(CellAddress(row, col), count);
+  auto add = [&](char32_t code, int cell) {
+    AppendUtf8(out.text, code);
+    out.cellOfByte.resize(out.text.size(), cell);
+  };
+  for (int i = 0; i < count; ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+    const PlaneCell* entry = static_cast<size_t>(i) < plane.size() ? &plane[i] : nullptr;
+    if (byte == kPlaneStandIn && entry != nullptr && entry->base != 0) {
+      if (entry->base == kPlaneWideTail) continue;
+      add(entry->base, i);
+      for (char32_t mark : entry->marks) {
+        if (mark != 0) add(mark, i);
+      }
+    } else {
+      add(byte == 0 ? U'\0' : Cp437Glyph(byte), i);
+    }
+  }
+  return out;
 }
 
 void Screen::ClearScreen(int /*mode*/) {

@@ -7,11 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/machine.h"
+#include "machine/pc/adapters.h"
 
 namespace drk {
 
@@ -19,6 +20,13 @@ namespace drk {
 struct VideoAddress {
   uint16_t segment = 0;
   int64_t offset = 0;
+};
+
+// The characters a run of cells shows, as UTF-8 text, and for each byte of the text the index
+// of the cell it came from (0 for the first).
+struct ScreenCharacters {
+  std::string text;
+  std::vector<int> cellOfByte;
 };
 
 class Screen {
@@ -45,6 +53,10 @@ class Screen {
   void PrintAt(std::string_view text, int row, int col, int attr);
   // Fills `buffer` (its current length) with the characters of consecutive cells.
   void ReadScreenText(int row, int col, std::string& buffer);
+  // The characters of `count` cells from (row, col) on page 0: a cell that holds the plane's
+  // stand-in gives its plane entry (a wide character once, for both of its cells), a blank cell
+  // (code 0) a NUL, every other cell its byte's glyph.
+  ScreenCharacters ReadScreenCharacters(int row, int col, int count);
   // The whole screen blank in attribute 07h, the cursor at the top left. `mode` has no effect.
   void ClearScreen(int mode);
   void SetCursorPosition(int row, int col);
@@ -53,12 +65,14 @@ class Screen {
 
   // The single-access primitives: each access waits for the retrace where that applies, and
   // the address advances by what was moved. Accesses outside video memory do nothing.
-  uint8_t VideoReadByte(VideoAddress& at);
   uint16_t VideoReadWord(VideoAddress& at);
   void VideoWriteByte(VideoAddress& at, uint8_t value);
   void VideoWriteWord(VideoAddress& at, uint16_t value);
-  void VideoCopyWords(VideoAddress& at, std::span<const uint16_t> words);
-  void VideoFillWords(VideoAddress& at, uint16_t word, int count);
+
+  // The character plane's entries beside `count` cells from the one whose first byte is at
+  // `at`, cut where the plane ends; empty where the machine keeps no plane. The plane is not
+  // video memory: no retrace is waited for.
+  std::span<PlaneCell> PlaneCellsAt(const VideoAddress& at, int count);
 
   VideoBios& bios() { return bios_; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dosfile/dosfile.h"
@@ -23,6 +24,15 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
 int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
                    int64_t startOffset, int32_t bufferSize, LineMarks& passed);
 
+// The same search in a UTF-8 text file for a pattern of characters, matched as
+// Utf8PatternMatcher matches it. A match begins on a character boundary (a start inside a
+// character goes on at the next one), and the pieces overlap by the most bytes a match can
+// take, so that a match across the end of a piece lies whole in the next.
+int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
+                       int64_t startOffset, int32_t bufferSize);
+int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
+                       int64_t startOffset, int32_t bufferSize, LineMarks& passed);
+
 // The search backwards: the 1-based offset of the first byte of the last match of `pattern`
 // that begins before `beforeOffset` (1-based; an offset beyond the end of the file asks for the
 // file's last match), 0 when there is none, or -1 as FindInFile gives it. The file is read from
@@ -31,5 +41,10 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
 // start of a piece lies whole in the next.
 int64_t FindInFileBackward(DosFiles& files, std::string_view fileName, std::string_view pattern,
                            int64_t beforeOffset, int32_t bufferSize);
+// The same in a UTF-8 text file, for a pattern of characters as FindInUtf8File matches it; the
+// pieces overlap by the most bytes a match can take, less one.
+int64_t FindInUtf8FileBackward(DosFiles& files, std::string_view fileName,
+                               std::u32string_view pattern, int64_t beforeOffset,
+                               int32_t bufferSize);
 
 }  // namespace drk

@@ -45,8 +45,8 @@ std::string NextToken(int16_t& position, std::string_view text, std::string_view
   return token;
 }
 
-RunMode ChooseMode(std::string_view tail, bool consoleInput) {
-  if (tail.empty() && !consoleInput) return RunMode::kViewer;
+RunMode ChooseMode(std::string_view tail, bool inputToView) {
+  if (tail.empty() && inputToView) return RunMode::kViewer;
   const std::string upper = UpperCase(tail);
   if (upper.empty() || upper[0] != '/' || EndsWith(upper, "/HELP") || EndsWith(upper, "/H") ||
       EndsWith(upper, "/?")) {

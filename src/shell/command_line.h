@@ -25,9 +25,10 @@ inline constexpr std::string_view kDefaultTitle = "Dorsik";
 std::string NextToken(int16_t& position, std::string_view text, std::string_view delimiters);
 
 // The mode of a run for command tail `tail` (leading blanks and tabs already removed). With an
-// empty tail, a run whose standard input is not the console views what standard input sends
-// (`command | drk`); at the console it writes the usage text.
-RunMode ChooseMode(std::string_view tail, bool consoleInput = true);
+// empty tail, a run views what standard input sends (`command | drk`) when `inputToView` says
+// that standard input is not the console and standard output is a terminal to view it on;
+// otherwise it writes the usage text.
+RunMode ChooseMode(std::string_view tail, bool inputToView = false);
 
 // The lines of the usage text for `tail`, without line ends.
 std::vector<std::string> UsageText(std::string_view tail);

@@ -50,7 +50,7 @@ void PaintMainScreen(Screen& screen, const Palette& palette, const MainScreenTex
   screen.PrintAt(std::string(80, '\xC4'), kRuleRow, 1, attr);
 
   screen.PrintAt(CutWithArrow(UpperCase(texts.fileName), 36), kFileLineRow, 1, attr);
-  screen.PrintAt(texts.stampSize, kFileLineRow, 38, attr);
+  screen.PrintAt(texts.stampSize, kFileLineRow, kStampSizeCol, attr);
   screen.PrintAt(texts.stampDate, kFileLineRow, 45, attr);
   screen.PrintAt(texts.stampTime, kFileLineRow, texts.stampTime.size() == 6 ? 55 : 56, attr);
   screen.PrintAt(MainKeyLine(), kKeyLineRow, 1, attr);

@@ -20,11 +20,17 @@ void WriteLines(Dos& dos, const std::vector<std::string>& lines) {
   }
 }
 
-// A standard input that DOS cannot tell about counts as the console.
-bool ConsoleInput(Dos& dos) {
-  constexpr uint16_t kConsole = kDeviceIsDevice | kDeviceConsoleInput;
-  const DosReply info = dos.DeviceInformation(0);
-  return info.carry || (info.ax & kConsole) == kConsole;
+// A standard handle that DOS cannot tell about counts as the console.
+bool IsConsole(Dos& dos, uint16_t handle, uint16_t bit) {
+  const uint16_t console = kDeviceIsDevice | bit;
+  const DosReply info = dos.DeviceInformation(handle);
+  return info.carry || (info.ax & console) == console;
+}
+
+// Standard input sends something to view, and the screen to view it on is there: with standard
+// output redirected too (`drk < x > y`) nothing could be viewed, and the run says how to use it.
+bool InputToView(Dos& dos) {
+  return !IsConsole(dos, 0, kDeviceConsoleInput) && IsConsole(dos, 1, kDeviceConsoleOutput);
 }
 
 }  // namespace
@@ -33,7 +39,7 @@ int RunProgram(Machine& machine) {
   Screen screen(machine.video());
   const std::string rawTail = machine.dos().CommandTail();
   const std::string_view tail = TrimTail(rawTail);
-  switch (ChooseMode(tail, ConsoleInput(machine.dos()))) {
+  switch (ChooseMode(tail, InputToView(machine.dos()))) {
     case RunMode::kUsage:
       WriteLines(machine.dos(), UsageText(tail));
       break;

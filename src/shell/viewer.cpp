@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "browse/browse_file.h"
@@ -16,7 +17,9 @@
 #include "screen/keys.h"
 #include "screen/main_layout.h"
 #include "screen/palette.h"
+#include "screen/window.h"
 #include "search/find_pattern.h"
+#include "search/utf8_pattern.h"
 #include "shell/main_screen.h"
 
 namespace drk {
@@ -34,7 +37,7 @@ int16_t BoundColOffset(int value) {
 class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
-      : dos_(machine.dos()),
+      : notices_(machine.notices()),
         screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
@@ -59,6 +62,7 @@ class Viewer {
     state_.TabCol = 0;
 
     files_.FileStamp(args_.fileName, stamp_);
+    shownSize_ = stamp_.size;
     screen_.SetCursorPosition(1, 1);
     screen_.SetCursorVisible(0);
     PaintMainScreen(
@@ -95,7 +99,8 @@ class Viewer {
     }
     screen_.PrintAt(CounterText(state_.LineNo), kFileLineRow, kLineCounterCol, palette_[0]);
     screen_.PrintAt(CounterText(state_.ColOffset), kFileLineRow, kColumnCounterCol, palette_[0]);
-    if (args_.fileName == kStandardInputName && !inputFailureShown_) ShowInputFailure();
+    ShowFileNews();
+    if (!inputFailureShown_) ShowInputFailure();
     mouse_ = input_.GetMouseState();
 
     ApplyMouseRules();
@@ -198,6 +203,7 @@ class Viewer {
 
   // The search dialog; true when it found a match, which the match step then shows.
   bool Search() {
+    search_.Encoding = engine_.encoding();
     if (SearchDialog(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
     return search_.FoundOffset > 0;
   }
@@ -226,7 +232,16 @@ class Viewer {
     action_ = BrowseContinue;
     engine_.KnowLines(search_.LinesPassed);
     engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
-    const int rowOnScreen = kWindowTopRow + std::max(engine_.TargetRow(), 0);
+    const int row = kWindowTopRow + std::max(engine_.TargetRow(), 0);
+    if (search_.Encoding == TextEncoding::kUtf8) {
+      ShowUtf8Match(row);
+    } else {
+      ShowPcMatch(row);
+    }
+    search_.FoundOffset = 0;
+  }
+
+  void ShowPcMatch(int rowOnScreen) {
     std::string row(kWindowRightCol - kWindowLeftCol + 1, ' ');
     screen_.ReadScreenText(rowOnScreen, kWindowLeftCol, row);
     const int at = FindPattern(1, row, search_.SearchPattern);
@@ -236,13 +251,61 @@ class Viewer {
       screen_.PrintAt(match, rowOnScreen, kWindowLeftCol + at - 1, palette_[1]);
       input_.MouseShow();
     }
-    search_.FoundOffset = 0;
+  }
+
+  // In UTF-8 text the row is read as its characters and the match covers exactly the cells of
+  // the characters that matched, both cells of a wide one.
+  void ShowUtf8Match(int rowOnScreen) {
+    const int width = kWindowRightCol - kWindowLeftCol + 1;
+    const ScreenCharacters row = screen_.ReadScreenCharacters(rowOnScreen, kWindowLeftCol, width);
+    const Utf8PatternMatcher matcher(Cp437Characters(search_.SearchPattern));
+    size_t length = 0;
+    const size_t at = matcher.Find(row.text, 0, true, &length);
+    if (at == Utf8PatternMatcher::npos || length == 0) return;
+    // Every cell but a wide character's right one gives the text a byte at least, so the match
+    // ends in the cell before the next character's.
+    const int first = row.cellOfByte[at];
+    const size_t end = at + length;
+    const int last = end < row.text.size() ? row.cellOfByte[end] - 1 : width - 1;
+    input_.MouseHide();
+    PaintWindow(screen_, rowOnScreen, kWindowLeftCol + first, rowOnScreen, kWindowLeftCol + last,
+                palette_[1]);
+    input_.MouseShow();
+  }
+
+  // A file that changes while it is viewed: the file line's size follows what the engine
+  // measured (no more often than the engine looks, once a turn at most), and row 24 names once
+  // a change that the window showed by itself.
+  void ShowFileNews() {
+    const FileChange change = engine_.TakeFileChange();
+    const std::optional<uint64_t> size = engine_.FileSize();
+    // Sizes on the file line stop at 4 GiB, as the stamp's do.
+    const uint32_t shown =
+        size ? static_cast<uint32_t>(std::min<uint64_t>(*size, UINT32_MAX)) : shownSize_;
+    if (change == FileChange::kNone && shown == shownSize_) return;
+    input_.MouseHide();
+    if (shown != shownSize_) {
+      shownSize_ = shown;
+      FileStampRecord stamp = stamp_;
+      stamp.size = shown;
+      std::string text = StampSize(stamp);
+      text.resize(kStampSizeWidth, ' ');
+      screen_.PrintAt(text, kFileLineRow, kStampSizeCol, palette_[0]);
+    }
+    if (change != FileChange::kNone) {
+      screen_.PrintAt(std::string(80, ' '), kMessageRow, 1, palette_[0]);
+      screen_.PrintAt(change == FileChange::kTruncated
+                          ? "File Was Truncated - Its New End Is Shown"
+                          : "File Was Replaced - The New File Is Shown",
+                      kMessageRow, 1, palette_[4]);
+    }
+    input_.MouseShow();
   }
 
   // Standard input stopped arriving early (its copy met a full disk): the view keeps what came
   // before, and row 24 says why, once.
   void ShowInputFailure() {
-    const uint16_t code = dos_.StandardInputFailure();
+    const uint16_t code = notices_.InputFailure();
     if (code == 0) return;
     inputFailureShown_ = true;
     screen_.PrintAt(files_.DosErrorText(DosErrorNumber(code)) + " - The Rest Of The Input Is Lost",
@@ -258,7 +321,7 @@ class Viewer {
     screen_.ClearScreen(-1);
   }
 
-  Dos& dos_;
+  HostNotices& notices_;
   Screen& screen_;
   Input input_;
   DosFiles files_;
@@ -274,6 +337,7 @@ class Viewer {
   uint16_t action_ = BrowseOpen;
   std::string mouseStatus_;
   bool inputFailureShown_ = false;
+  uint32_t shownSize_ = 0;  // the size the file line shows
   MouseState mouse_;
   const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
   SearchState search_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -169,15 +170,18 @@ class ModelViewer {
 };
 
 // Random text: runs of letters, every kind of line end, empty lines, tabs, NUL and control
-// bytes, and now and then a line longer than the window.
-std::string RandomFile(std::mt19937& rng, size_t size) {
+// bytes, and now and then a line longer than the window, or with `longLines` longer than the
+// buffer.
+std::string RandomFile(std::mt19937& rng, size_t size, bool longLines = false) {
   static const std::string kPieces[] = {
       "\n", "\r\n", "\r", "\n\n", "\t", std::string(1, '\0'), "\x1A", "\x01\x7F\xFF", " ", "ab\tc"};
   std::string file;
   std::uniform_int_distribution<int> pick(0, 99);
   while (file.size() < size) {
     const int p = pick(rng);
-    if (p < 55) {
+    if (longLines && p < 3) {
+      file += std::string(17000 + pick(rng) * 700, static_cast<char>('a' + pick(rng) % 26));
+    } else if (p < 55) {
       file += std::string(1 + pick(rng) % 12, static_cast<char>('a' + pick(rng) % 26));
     } else if (p < 60) {
       file += std::string(60 + pick(rng) * 3, static_cast<char>('A' + pick(rng) % 26));
@@ -192,21 +196,37 @@ std::string RandomFile(std::mt19937& rng, size_t size) {
 struct Scenario {
   size_t size;
   int top, left, bottom, right;  // the window
+  bool longLines = false;        // lines longer than the buffer
 };
 
 TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
   const Scenario scenarios[] = {
-      {0, 4, 2, 20, 79},      {1, 4, 2, 20, 79},      {700, 4, 2, 20, 79},   {16383, 4, 2, 20, 79},
-      {16384, 4, 2, 20, 79},  {16385, 4, 2, 20, 79},  {32767, 4, 2, 20, 79}, {32768, 4, 2, 20, 79},
-      {32769, 4, 2, 20, 79},  {49152, 4, 2, 20, 79},  {65536, 4, 2, 20, 79}, {90000, 4, 2, 20, 79},
-      {98304, 4, 2, 20, 79},  {114688, 4, 2, 20, 79}, {40000, 1, 1, 3, 10},  {40000, 2, 5, 23, 80},
+      {0, 4, 2, 20, 79},
+      {1, 4, 2, 20, 79},
+      {700, 4, 2, 20, 79},
+      {16383, 4, 2, 20, 79},
+      {16384, 4, 2, 20, 79},
+      {16385, 4, 2, 20, 79},
+      {32767, 4, 2, 20, 79},
+      {32768, 4, 2, 20, 79},
+      {32769, 4, 2, 20, 79},
+      {49152, 4, 2, 20, 79},
+      {65536, 4, 2, 20, 79},
+      {90000, 4, 2, 20, 79},
+      {98304, 4, 2, 20, 79},
+      {114688, 4, 2, 20, 79},
+      {40000, 1, 1, 3, 10},
+      {40000, 2, 5, 23, 80},
       {5000, 10, 30, 11, 40},
+      {150000, 4, 2, 20, 79, true},
+      {300000, 4, 2, 20, 79, true},
+      {200000, 1, 1, 3, 10, true},
   };
   TempDir dir;
   std::mt19937 rng(20260);
   for (const Scenario& sc : scenarios) {
     for (int round = 0; round < 5; ++round) {
-      std::string file = RandomFile(rng, sc.size);
+      std::string file = RandomFile(rng, sc.size, sc.longLines);
       if (round == 4) std::replace(file.begin(), file.end(), '\r', '\n');  // Unix text
       const std::string path = dir.Write("random.txt", file);
       EngineHarness h(path, sc.top, sc.left, sc.bottom, sc.right);
@@ -218,7 +238,7 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
       for (int step = 0; step < 160; ++step) {
         std::string did;
         const int p = pick(rng);
-        int targetRow = -1;  // the row the model shows a target's line on, after a move to it
+        std::optional<int> targetRow;  // the row the model shows a match's line on, after the move
         if (p < 5) {
           const uint64_t target = 1 + rng() % (file.size() + 20);
           did = "target " + std::to_string(target);
@@ -270,9 +290,8 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
                      " step " + std::to_string(step) + ": " + did);
         ASSERT_EQ(h.state.LineNo, model.LineNo());
         ASSERT_EQ(h.TopFilePosition(), model.Start());
-        // A row the engine does not know (the bytes before it left the buffer) is the top's.
-        if (h.engine.TargetRow() >= 0 || targetRow > 0) {
-          ASSERT_EQ(h.engine.TargetRow(), targetRow);
+        if (targetRow) {
+          ASSERT_EQ(h.engine.TargetRow(), *targetRow);
         }
         ASSERT_EQ(h.state.ColOffset, model.ColOffset());
         ASSERT_EQ(h.Rows(), model.Rows());

@@ -35,7 +35,7 @@ version_of() {
 
 check_tree() {
   for file in bin/drk share/doc/dorsik/README.md share/doc/dorsik/LICENSE \
-    share/doc/dorsik/samples/sample.txt; do
+    share/doc/dorsik/copyright share/doc/dorsik/samples/sample.txt; do
     echo "$installed" | grep -qx "$file" || fail "the install tree lacks $file"
   done
   # Compressed where gzip was there at build time, as Debian keeps manual pages.
@@ -106,6 +106,17 @@ check_package() {
   # The program in the package, stripped, still runs.
   dpkg-deb -x "$deb" "$work/root"
   [ -n "$(version_of "$work/root/usr/bin/drk")" ] || fail "the packaged drk does not run"
+
+  # The licence where Debian looks for it, in Debian's machine-readable form: its licence text,
+  # each line indented and an empty one written " .", is the LICENSE beside it, line for line.
+  copyright=$work/root/usr/share/doc/dorsik/copyright
+  head -n 1 "$copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file does not begin with its format line"
+  grep -qx 'Copyright: [0-9]* .*' "$copyright" || fail "the copyright file names no holder"
+  sed -n '/^License: Expat$/,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//' >"$work/licence"
+  cmp -s "$work/licence" "$work/root/usr/share/doc/dorsik/LICENSE" ||
+    fail "the copyright file's licence text is not the LICENSE"
 }
 
 case "$part" in

@@ -67,8 +67,8 @@ TEST_F(InputFixture, EveryMouseCallIsHarmlessWithoutADriver) {
 
   EXPECT_EQ(machine.pointer().hides, 0);
   EXPECT_EQ(machine.pointer().shows, 0);
-  EXPECT_EQ(machine.pointer().screenMask, 0xFFFF);
-  EXPECT_EQ(machine.pointer().cursorMask, 0x7700);
+  EXPECT_EQ(machine.pointer().screenMask, PointerMouseDriver::kDefaultScreenMask);
+  EXPECT_EQ(machine.pointer().cursorMask, PointerMouseDriver::kDefaultCursorMask);
   EXPECT_EQ(state.col, 0);
   EXPECT_EQ(state.row, 0);
   EXPECT_EQ(state.buttons, 0);

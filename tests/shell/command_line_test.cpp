@@ -77,14 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"/ -", RunMode::kViewer, " -", "Dorsik", "COLOR"}));
 // clang-format on
 
-TEST(ChooseMode, AnEmptyTailViewsStandardInputUnlessItIsTheConsole) {
-  EXPECT_EQ(ChooseMode("", true), RunMode::kUsage);
-  EXPECT_EQ(ChooseMode("", false), RunMode::kViewer);
+TEST(ChooseMode, AnEmptyTailViewsStandardInputOnlyWhenThereIsInputToView) {
+  EXPECT_EQ(ChooseMode("", false), RunMode::kUsage);
+  EXPECT_EQ(ChooseMode("", true), RunMode::kViewer);
   EXPECT_EQ(ParseViewerTail("").fileName, kStandardInputName);
   EXPECT_EQ(ParseViewerTail("").title, "Dorsik");
   // Any other tail means what it means at the console.
-  EXPECT_EQ(ChooseMode("A.TXT", false), RunMode::kUsage);
-  EXPECT_EQ(ChooseMode("/X/V", false), RunMode::kVersion);
+  EXPECT_EQ(ChooseMode("A.TXT", true), RunMode::kUsage);
+  EXPECT_EQ(ChooseMode("/X/V", true), RunMode::kVersion);
 }
 
 TEST(NextToken, LeadingBlanksBelongToTheTokenAndHideDelimiters) {
@@ -188,6 +188,16 @@ TEST(VersionText, FourLines) {
   EXPECT_EQ(RunAndCapture("/X/V"),
             "\r\nDRK.COM - Version 1.2 - 02/19/93\r\n\r\n" + std::string(kNoticeLine) + "\r\n");
   EXPECT_EQ(RunAndCapture("/X/VER"), RunAndCapture("/x/v"));
+}
+
+// Standard input redirected with nothing to view it on: the usage text, as at the console.
+TEST(ProgramEntry, AnEmptyTailWithStandardOutputRedirectedWritesTheUsageText) {
+  ScriptedMachine machine("");
+  machine.scriptedDos().consoleInput = false;
+  machine.scriptedDos().consoleOutput = false;
+  EXPECT_EQ(RunProgram(machine), 0);
+  EXPECT_EQ(machine.scriptedDos().output, Lines(UsageText("")));
+  EXPECT_EQ(machine.pointer().resets, 0);
 }
 
 TEST(ProgramEntry, UsageAndVersionRunsLeaveTheScreenAloneAndShowTheCursor) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,19 @@ TEST_F(ViewerRun, FirstPageWithCountersAndTheFileLine) {
   EXPECT_EQ(machine_->screen().Attr(23, 66), 0x13);
   EXPECT_EQ(machine_->screen().Text(23, 38, 4), "892 ");
   EXPECT_EQ(machine_->screen().cursorStart & 0x20, 0x20);  // hidden while viewing
+}
+
+// Standard input that stopped arriving short, as the host tells it: row 24 says why, and the
+// view goes on with what came.
+TEST_F(ViewerRun, InputCutShortIsToldOnRow24AndTheViewGoesOn) {
+  const std::string file = dir_.Write("piped.txt", test::NumberedLines(100));
+  script_ = [](ScriptedMachine& m) {
+    m.hostNotices().inputFailure = 21;
+    m.LaterKey(-81);  // PgDn
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(machine_->screen().Text(24, 1, 44), "Disk is full - The Rest Of The Input Is Lost");
+  EXPECT_EQ(LineCounter(), "00018");
 }
 
 TEST_F(ViewerRun, KeysPageAndTheCounterFollows) {
@@ -359,6 +373,51 @@ TEST_F(ViewerRun, AnOpenRefusedAfterTheExistenceTestShowsItsDosError) {
     const std::string message = c.text + " - Press Any Key To Continue...";
     EXPECT_EQ(machine_->screen().Text(24, 1, static_cast<int>(message.size())), message);
     EXPECT_EQ(WindowRow(4), std::string(78, ' '));
+  }
+}
+
+// A file that changes while its end is shown, between two turns of the loop: the window shows
+// the change by itself, the file line's size follows, and row 24 names a cut or a replacement.
+TEST_F(ViewerRun, AChangingFileShowsByItselfWhileItsEndIsShown) {
+  const std::string kBlank(1, '\0');
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    std::string lastRow;  // row 19, the end page's last line
+    std::string message;
+  } cases[] = {
+      {"appended to",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::app | std::ios::binary) << "line 101\r\nline 102\r\n";
+       },
+       "line 102", ""},
+      {"cut short",
+       [](const std::string& path) {
+         std::filesystem::resize_file(path, test::NumberedLines(40).size());
+       },
+       "line 40", "File Was Truncated - Its New End Is Shown"},
+      {"replaced",
+       [](const std::string& path) {
+         std::filesystem::rename(path, path + ".1");
+         std::ofstream(path, std::ios::binary) << test::NumberedLines(30);
+       },
+       "line 30", "File Was Replaced - The New File Is Shown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir_.Write("notes.log", test::NumberedLines(100));
+    script_ = [&](ScriptedMachine& m) {
+      m.LaterKey(-79);  // End
+      m.LaterChange([&] { c.change(file); });
+    };
+    EXPECT_FALSE(Run(file));
+    EXPECT_EQ(WindowRow(19).substr(0, c.lastRow.size() + 1), c.lastRow + kBlank);
+    EXPECT_EQ(WindowRow(20), std::string(78, '\0'));
+    EXPECT_EQ(LineCounter(), "*END*");
+    const std::string size = std::to_string(std::filesystem::file_size(file));
+    EXPECT_EQ(machine_->screen().Text(23, 38, 6), size + std::string(6 - size.size(), ' '));
+    EXPECT_EQ(machine_->screen().Text(24, 1, 80),
+              c.message + std::string(80 - c.message.size(), ' '));
   }
 }
 

@@ -1,21 +1,20 @@
 #include "machine/host/pipe_copy.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "machine/host/terminal_tty.h"
 
 namespace drk {
 namespace {
 
-// Codes as the file services map their own conditions (Dos::StandardInputFailure).
+// Codes as the file services map their own conditions (HostNotices::InputFailure).
 constexpr uint16_t kDiskFull = 21;
 constexpr uint16_t kAnythingElse = 33;
 
@@ -36,9 +35,7 @@ uint16_t FailureCode(int hostError) {
 
 // An unnamed file where the file system offers one; otherwise a named one, removed at once.
 // Either way nothing is left behind however the run ends.
-int CreatePrivateFile() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::string dir = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+int CreatePrivateFile(const std::string& dir) {
   const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   std::string name = dir + "/drk-stdin-XXXXXX";
@@ -54,11 +51,6 @@ void TerminalOnStandardInput() {
   if (tty < 0) return;
   ::dup2(tty, STDIN_FILENO);
   ::close(tty);
-}
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -88,7 +80,7 @@ uint16_t StandardInputCopy::Begin() {
     inPlace_ = true;
     return 0;
   }
-  file_ = CreatePrivateFile();
+  file_ = CreatePrivateFile(directory_);
   if (file_ < 0) {
     const int error = errno;
     ::close(input);
@@ -96,11 +88,12 @@ uint16_t StandardInputCopy::Begin() {
   }
   source_ = input;
   buffer_ = std::make_unique<char[]>(kBufferSize);
-  const int64_t until = NowMs() + kFirstLookMs;
-  for (int64_t now = NowMs(); source_ >= 0 && size_ < kFirstLookBytes && now < until;
-       now = NowMs()) {
-    pollfd in{source_, POLLIN, 0};
-    if (::poll(&in, 1, static_cast<int>(until - now)) > 0) Copy(kFirstLookBytes - size_);
+  const int64_t until = TerminalTty::NowMs() + kFirstLookMs;
+  for (int64_t now = TerminalTty::NowMs(); source_ >= 0 && size_ < kFirstLookBytes && now < until;
+       now = TerminalTty::NowMs()) {
+    if (TerminalTty::WaitReadable(source_, static_cast<int>(until - now)) > 0) {
+      Copy(kFirstLookBytes - size_);
+    }
   }
   return 0;
 }
@@ -133,8 +126,7 @@ void StandardInputCopy::TakeIn() {
 // (which the writer's side may share) alone.
 void StandardInputCopy::Copy(size_t limit) {
   for (size_t done = 0; source_ >= 0 && done < limit;) {
-    pollfd in{source_, POLLIN, 0};
-    const int ready = ::poll(&in, 1, 0);
+    const int ready = TerminalTty::WaitReadable(source_, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;
     const ssize_t n = ::read(source_, buffer_.get(), std::min(kBufferSize, limit - done));

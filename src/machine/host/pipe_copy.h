@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "machine/posix/posix_dos.h"
 
@@ -19,7 +21,9 @@ namespace drk {
 
 class StandardInputCopy final : public KeptFile {
  public:
-  StandardInputCopy() = default;
+  // The copy is made in `directory` (/tmp when empty).
+  explicit StandardInputCopy(std::string directory)
+      : directory_(directory.empty() ? "/tmp" : std::move(directory)) {}
   ~StandardInputCopy();
   StandardInputCopy(const StandardInputCopy&) = delete;
   StandardInputCopy& operator=(const StandardInputCopy&) = delete;
@@ -32,10 +36,11 @@ class StandardInputCopy final : public KeptFile {
   uint64_t Size() const override;
   time_t Time() const override { return started_; }
   int OpenForReading(bool& ownPosition) override;
-  uint16_t Failure() const override { return failure_; }
 
   // The copy has taken standard input over: this run views what it sends.
   bool begun() const { return begun_; }
+  // The code of the failure that stopped the copy short (HostNotices::InputFailure), or 0.
+  uint16_t failure() const { return failure_; }
   // The descriptor to wait on while the copy goes on; -1 before it begins and once it stopped.
   int source() const { return source_; }
   // Copies what the pipe has ready, without waiting for more, and at most so much at a time
@@ -48,6 +53,7 @@ class StandardInputCopy final : public KeptFile {
   bool Keep(size_t count);
   void Stop(uint16_t failure);
 
+  std::string directory_;
   bool begun_ = false;
   uint16_t refusal_ = 0;  // why there is nothing to keep, or 0
   int source_ = -1;       // the pipe, while the copy goes on

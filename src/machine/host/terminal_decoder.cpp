@@ -5,69 +5,33 @@
 #include <charconv>
 
 #include "machine/cp437.h"
+#include "machine/pc/scan_codes.h"
+#include "machine/unicode.h"
 
 namespace drk {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-// Scan codes of a US keyboard for the printable ASCII characters 20h to 7Eh.
-constexpr std::array<uint8_t, 95> kAsciiScan = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34,
-    0x35,                                                        // space to /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,  // 0 to 9
-    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                    // : to @
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // A to Z
-    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                                // [ to `
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // a to z
-    0x1A, 0x2B, 0x1B, 0x29,                                            // { to ~
-};
-
-uint8_t LetterScan(uint8_t letter) {
-  return kAsciiScan[(letter | 0x20) - 0x20];
-}
-
-KeyPair AsciiKey(uint8_t c) {
-  return {c, kAsciiScan[c - 0x20]};
-}
-
-// The pair of a control byte, as the PC keyboard gives Enter, Tab, Backspace and Ctrl+keys.
+// The pair of a control byte from the terminal, where DEL (7Fh) is how most terminals send
+// Backspace.
 KeyPair ControlKey(uint8_t c) {
-  switch (c) {
-    case 0x00:
-      return {0x00, 0x03};  // Ctrl+Space, Ctrl+2
-    case 0x08:
-    case 0x7F:
-      return {0x08, 0x0E};  // Backspace, either way the terminal sends it
-    case 0x09:
-      return {0x09, 0x0F};
-    case 0x0D:
-      return {0x0D, 0x1C};
-    case kEsc:
-      return {0x1B, 0x01};
-    case 0x1C:
-      return {0x1C, 0x2B};
-    case 0x1D:
-      return {0x1D, 0x1B};
-    case 0x1E:
-      return {0x1E, 0x07};
-    case 0x1F:
-      return {0x1F, 0x0C};
-    default:
-      return {c, LetterScan(static_cast<uint8_t>('a' + c - 1))};  // Ctrl+A to Ctrl+Z
-  }
+  return CharacterKey(c == 0x7F ? 0x08 : c);
 }
 
 // The pair of a typed non-ASCII character. xterm's eight-bit meta form of the two Alt keys the
 // system uses (Alt+C sends U+00E3, Alt+R U+00F2) counts as those keys; every other accented
-// letter stays a character, so that it can be typed into the search.
+// letter stays a character, so that it can be typed into the search. A character that code page
+// 437 has is its byte; any other goes beside the plane's stand-in, so that every letter can be
+// typed. A control or format character, which no cell shows, is dropped.
 std::optional<KeyPair> CodePointKey(char32_t cp) {
-  if (cp == 0xE3) return KeyPair{0, LetterScan('c')};
-  if (cp == 0xF2) return KeyPair{0, LetterScan('r')};
+  if (cp == 0xE3) return KeyPair{0, kScanC};
+  if (cp == 0xF2) return KeyPair{0, kScanR};
   if (std::optional<uint8_t> code = Cp437FromUnicode(cp)) return KeyPair{*code, 0};
-  return std::nullopt;
+  const CellKind kind = CellKindOf(cp);
+  if (cp < 0x20 || kind == CellKind::kControl || kind == CellKind::kInvisible) return std::nullopt;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return KeyPair{kPlaneStandIn, 0, cp};
 }
 
 // An extended key and its scan codes with Shift, Ctrl and Alt.
@@ -75,19 +39,21 @@ struct ExtendedKey {
   uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr ExtendedKey kUp{0x48, 0x48, 0x8D, 0x98}, kDown{0x50, 0x50, 0x91, 0xA0},
-    kLeft{0x4B, 0x4B, 0x73, 0x9B}, kRight{0x4D, 0x4D, 0x74, 0x9D}, kHome{0x47, 0x47, 0x77, 0x97},
-    kEnd{0x4F, 0x4F, 0x75, 0x9F}, kPgUp{0x49, 0x49, 0x84, 0x99}, kPgDn{0x51, 0x51, 0x76, 0xA1},
-    kIns{0x52, 0x52, 0x92, 0xA2}, kDel{0x53, 0x53, 0x93, 0xA3}, kPad5{0x4C, 0x4C, 0x8F, 0x4C},
-    kF11{0x85, 0x87, 0x89, 0x8B}, kF12{0x86, 0x88, 0x8A, 0x8C};
+constexpr ExtendedKey kUp{kScanUp, kScanUp, 0x8D, 0x98}, kDown{kScanDown, kScanDown, 0x91, 0xA0},
+    kLeft{kScanLeft, kScanLeft, 0x73, 0x9B}, kRight{kScanRight, kScanRight, 0x74, 0x9D},
+    kHome{kScanHome, kScanHome, 0x77, 0x97}, kEnd{kScanEnd, kScanEnd, 0x75, 0x9F},
+    kPgUp{kScanPgUp, kScanPgUp, 0x84, 0x99}, kPgDn{kScanPgDn, kScanPgDn, 0x76, 0xA1},
+    kIns{kScanInsert, kScanInsert, 0x92, 0xA2}, kDel{kScanDelete, kScanDelete, 0x93, 0xA3},
+    kPad5{kScanPad5, kScanPad5, 0x8F, kScanPad5}, kF11{kScanF11, 0x87, 0x89, 0x8B},
+    kF12{kScanF12, 0x88, 0x8A, 0x8C};
 
 // rxvt's arrows with a modifier end in a to d (Ctrl: ESC O a, Shift: ESC [ a).
 constexpr ExtendedKey kRxvtArrows[] = {kUp, kDown, kRight, kLeft};
 
 constexpr ExtendedKey FunctionKey(int n) {  // F1 to F10
   const uint8_t i = static_cast<uint8_t>(n - 1);
-  return {static_cast<uint8_t>(0x3B + i), static_cast<uint8_t>(0x54 + i),
-          static_cast<uint8_t>(0x5E + i), static_cast<uint8_t>(0x68 + i)};
+  return {static_cast<uint8_t>(kScanF1 + i), static_cast<uint8_t>(kScanShiftF1 + i),
+          static_cast<uint8_t>(kScanCtrlF1 + i), static_cast<uint8_t>(kScanAltF1 + i)};
 }
 
 // `modifier` is xterm's parameter: 1 + Shift 1, Alt 2, Ctrl 4 (0 when absent).
@@ -131,8 +97,10 @@ std::optional<ExtendedKey> TildeKey(int number) {
       return kF11;
     case 24:
       return kF12;
-    case 25:  // F13, which rxvt and the Linux console send for Shift+F3
-      return ExtendedKey{0x56, 0x56, 0x60, 0x6A};
+    case 25: {  // F13, which rxvt and the Linux console send for Shift+F3
+      const ExtendedKey f3 = FunctionKey(3);
+      return ExtendedKey{f3.shift, f3.shift, f3.ctrl, f3.alt};
+    }
     default:
       return std::nullopt;
   }
@@ -168,13 +136,13 @@ std::optional<ExtendedKey> LetterKey(uint8_t final) {
 // A key given by its code point and modifiers (the CSI u and modifyOtherKeys forms).
 std::optional<KeyPair> CodePointWithModifiers(int cp, int modifier) {
   const int bits = modifier > 0 ? modifier - 1 : 0;
-  if (cp == 9 && (bits & 1)) return KeyPair{0, 0x0F};
+  if (cp == 9 && (bits & 1)) return KeyPair{0, kScanTab};
   if (cp < 0x20 || cp == 0x7F) return ControlKey(static_cast<uint8_t>(cp));
   if (cp > 0x7F) return CodePointKey(static_cast<char32_t>(cp));
   const bool letter = (cp | 0x20) >= 'a' && (cp | 0x20) <= 'z';
   if (letter && (bits & 4)) return ControlKey(static_cast<uint8_t>((cp | 0x20) - 'a' + 1));
   if (letter && (bits & 2)) return KeyPair{0, LetterScan(static_cast<uint8_t>(cp))};
-  return AsciiKey(static_cast<uint8_t>(cp));
+  return CharacterKey(static_cast<uint8_t>(cp));
 }
 
 // The numbers of a control sequence, split at ';'. Every field is counted; the first four,
@@ -202,7 +170,7 @@ class Parameters {
 
 void AppendWheel(bool up, std::vector<InputEvent>& out) {
   // Each wheel step scrolls three lines, as users of today's mice expect.
-  for (int i = 0; i < 3; ++i) out.push_back(KeyPair{0, up ? uint8_t{0x48} : uint8_t{0x50}});
+  for (int i = 0; i < 3; ++i) out.push_back(KeyPair{0, up ? kScanUp : kScanDown});
 }
 
 // `code` is the terminal's button code (SGR or X10 minus 32); `released` an SGR 'm' report.
@@ -308,7 +276,7 @@ TerminalDecoder::Step TerminalDecoder::DecodeOne(std::string_view text, bool tim
   if (b < 0x20 || b == 0x7F) {
     out.push_back(ControlKey(b));
   } else if (b < 0x80) {
-    out.push_back(AsciiKey(b));
+    out.push_back(CharacterKey(b));
   } else if (utf8_) {
     return DecodeUtf8(text, timedOut, used, out);
   } else if (std::optional<KeyPair> key = CodePointKey(b)) {
@@ -367,15 +335,15 @@ TerminalDecoder::Step TerminalDecoder::DecodeEscape(std::string_view text, bool 
   if (StartsString(c, text.size())) return DropString(text, used);
   used = 2;
   if (c == '\t') {
-    out.push_back(KeyPair{0, 0x0F});
+    out.push_back(KeyPair{0, kScanTab});
   } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
     out.push_back(KeyPair{0, LetterScan(c)});
   } else if (c >= '0' && c <= '9') {
-    out.push_back(KeyPair{0, static_cast<uint8_t>(c == '0' ? 0x81 : 0x78 + c - '1')});
+    out.push_back(KeyPair{0, static_cast<uint8_t>(c == '0' ? kScanAlt0 : kScanAlt1 + c - '1')});
   } else if (c == 0x7F || c == 0x08) {
-    out.push_back(KeyPair{0, 0x0E});
+    out.push_back(KeyPair{0, kScanBackspace});
   } else if (c == 0x0D) {
-    out.push_back(KeyPair{0, 0x1C});
+    out.push_back(KeyPair{0, kScanEnter});
   } else if (c < 0x20 || c >= 0x80) {
     used = 1;  // Esc, then the key that follows decodes by itself
     if (c < 0x20) out.push_back(ControlKey(kEsc));
@@ -431,7 +399,7 @@ TerminalDecoder::Step TerminalDecoder::DecodeCsi(std::string_view text, size_t s
   const bool ss3 = text[start - 1] == 'O';
   const int modifier = p.size() >= 2 ? p[1] : ss3 ? p[0] : 0;
   if (final == 'Z') {
-    out.push_back(KeyPair{0, 0x0F});
+    out.push_back(KeyPair{0, kScanTab});
   } else if (final >= 'a' && final <= 'd') {  // rxvt's Shift+arrows
     out.push_back(Extended(kRxvtArrows[final - 'a'], 2));
   } else if (final == 'u' && !body.empty()) {

@@ -25,13 +25,18 @@ class TerminalTty {
   static bool Available();
   // Milliseconds of a steady clock.
   static int64_t NowMs();
+  // Waits up to `timeoutMs` (0: only a look) for another descriptor to have something to read
+  // or to reach its end, as poll(2) answers: 1 when it has, 0 when the time ran out, -1 with
+  // errno set.
+  static int WaitReadable(int fd, int timeoutMs);
 
   // Saves the terminal's modes, switches input to raw bytes (Ctrl+C, Ctrl+S and Ctrl+Q become
   // keys; the suspend key still suspends) without discarding what was typed ahead, installs
   // the signal handlers and writes `enter`. `restore` is what every way out writes before the modes
   // go back. False, with nothing changed, when the terminal's modes cannot be read.
   bool Start(std::string_view enter, std::string_view restore);
-  // Writes the restore sequence, puts the saved modes back and removes the handlers.
+  // Writes the restore sequence (waiting a second at most for a terminal that takes no more
+  // output), puts the saved modes back and removes the handlers.
   void Stop();
   bool started() const { return started_; }
 
@@ -59,9 +64,9 @@ class TerminalTty {
  private:
   void Restore();
   void Suspend(int signal);
-  void WriteBytes(std::string_view bytes, bool restoring);
 
   bool started_ = false;
+  bool entered_ = false;  // raw mode and the screen are ours, not given back at a stop
   termios saved_{};
   termios raw_{};
   std::string enter_;

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ struct HostFailure {
 };
 HostFailure DosFailureFor(int hostError);
 
+// `bytes` as they may reach a terminal: every byte the terminal could take as a control (00h to
+// 1Fh but for tab, CR and LF, 7Fh, 80h to 9Fh) becomes "?". On a terminal that decodes UTF-8,
+// an encoded C1 control becomes one "?" and every byte of an ill-formed sequence one "?" each;
+// well-formed characters pass.
+std::string ShownOnTerminal(std::span<const uint8_t> bytes, bool utf8);
+
 // A file that the host keeps for the run apart from every directory: what standard input sends,
 // kept as it arrives. Find-first and open of kStandardInputName reach it through this.
 class KeptFile {
@@ -42,8 +50,6 @@ class KeptFile {
   // `ownPosition` tells whether its file position is its own or shared with every other
   // descriptor this gave.
   virtual int OpenForReading(bool& ownPosition) = 0;
-  // The code of the failure that stopped the keeping short (Dos::StandardInputFailure), or 0.
-  virtual uint16_t Failure() const = 0;
 
  protected:
   ~KeptFile() = default;
@@ -52,8 +58,9 @@ class KeptFile {
 class PosixDos : public Dos {
  public:
   // `commandTail` is what DOS would pass after the program name; it is cut to 127 bytes.
-  // Standard output is written to `stdoutFd`.
-  explicit PosixDos(std::string commandTail, int stdoutFd = 1);
+  // Standard output is written to `stdoutFd`; `utf8Terminal` tells whether a terminal there
+  // decodes UTF-8.
+  explicit PosixDos(std::string commandTail, int stdoutFd = 1, bool utf8Terminal = false);
   ~PosixDos() override;
   PosixDos(const PosixDos&) = delete;
   PosixDos& operator=(const PosixDos&) = delete;
@@ -71,7 +78,12 @@ class PosixDos : public Dos {
   DosReply FindFirst(const char* path, uint16_t attributeMask) override;
   uint16_t ExtendedError() override;
   DosReply DeviceInformation(uint16_t handle) override;
-  uint16_t StandardInputFailure() override;
+
+  // What the host does when a signal interrupts a file operation that was waiting (a stalled
+  // network or FUSE file): `act` acts on the signals recorded, as the terminal's loop does, so
+  // that a termination ends the run and the suspend key suspends it; the operation then goes
+  // on. Without it an interrupted operation simply goes on.
+  void WhenInterrupted(std::function<void()> act) { interrupted_ = std::move(act); }
 
   // Where kStandardInputName leads; without a kept file the name is found nowhere.
   void KeepStandardInput(KeptFile* file) { standardInput_ = file; }
@@ -94,20 +106,26 @@ class PosixDos : public Dos {
   int HostFd(uint16_t handle) const;
   // Gives a host descriptor open for reading the lowest free file handle. The file position
   // of one that shares it with other descriptors is never remembered: they move it too.
-  DosReply Adopt(int fd, bool ownPosition = true);
+  DosReply Adopt(int fd, bool ownPosition = true, std::string name = {});
+  // A new descriptor of the file that an open handle of `host` reads, or -1 with none open.
+  int ReopenOpenFile(const std::string& host);
   // Where the host file pointer of a handle now stands, when it is known and its own.
   void Remember(uint16_t handle, int64_t position);
+  void GiveWay() const;
   DosReply FindStandardInput();
   DosReply OpenStandardInput();
 
   std::string tail_;
   int stdoutFd_;
   bool stdoutIsTerminal_;
+  bool utf8Terminal_;
   FindArea* dta_ = nullptr;
   CriticalErrorHandler* criticalHandler_ = nullptr;
   uint16_t extendedError_ = 0;
-  std::vector<int> fds_;  // host descriptor of handle kFirstFileHandle + i, -1 when free
+  std::vector<int> fds_;            // host descriptor of handle kFirstFileHandle + i, -1 when free
+  std::vector<std::string> names_;  // the host name each descriptor was opened by
   KeptFile* standardInput_ = nullptr;
+  std::function<void()> interrupted_;
   // The host file offset of each descriptor, as far as this object has moved it.
   static constexpr int64_t kPositionUnknown = -1;
   static constexpr int64_t kPositionShared = -2;  // never known: other descriptors move it

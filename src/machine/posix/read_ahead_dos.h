@@ -42,7 +42,6 @@ class ReadAheadDos : public Dos {
   }
   uint16_t ExtendedError() override { return host_.ExtendedError(); }
   DosReply DeviceInformation(uint16_t handle) override { return host_.DeviceInformation(handle); }
-  uint16_t StandardInputFailure() override { return host_.StandardInputFailure(); }
 
   DosReply Open(const char* path, uint8_t access) override;
   DosReply Close(uint16_t handle) override;

@@ -88,7 +88,9 @@ DosReply ScriptedDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
     count = std::min(count, *readLimit_);
     readLimit_.reset();
   }
-  return PosixDos::Read(handle, buffer, count);
+  const DosReply reply = PosixDos::Read(handle, buffer, count);
+  if (!reply.carry) bytesRead += reply.ax;
+  return reply;
 }
 
 DosSeekReply ScriptedDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
@@ -98,10 +100,10 @@ DosSeekReply ScriptedDos::Seek(uint16_t handle, uint8_t method, int64_t offset) 
 }
 
 DosReply ScriptedDos::DeviceInformation(uint16_t handle) {
-  if (handle != 0) return PosixDos::DeviceInformation(handle);
+  if (handle > 1) return PosixDos::DeviceInformation(handle);
   constexpr uint16_t kConsole = kDeviceIsDevice | kDeviceConsoleInput | kDeviceConsoleOutput;
   constexpr uint16_t kFileOnDriveC = 2;
-  return {false, consoleInput ? kConsole : kFileOnDriveC};
+  return {false, (handle == 0 ? consoleInput : consoleOutput) ? kConsole : kFileOnDriveC};
 }
 
 DosReply ScriptedDos::FindFirst(const char* path, uint16_t attributeMask) {

@@ -26,8 +26,8 @@ class ScriptedDos : public PosixDos {
   DosSeekReply Seek(uint16_t handle, uint8_t method, int64_t offset) override;
   DosReply FindFirst(const char* path, uint16_t attributeMask) override;
   uint8_t MajorVersion() override { return majorVersion; }
-  // Standard input is the console unless the test says otherwise; the test's own standard
-  // input never shows.
+  // Standard input and output are the console unless the test says otherwise; the test's own
+  // standard handles never show.
   DosReply DeviceInformation(uint16_t handle) override;
 
   // The next call of `service` meets critical error `code` (2 drive not ready, 11 read fault,
@@ -49,7 +49,9 @@ class ScriptedDos : public PosixDos {
   uint8_t majorVersion = 6;         // what function 30h reports
   int criticalErrors = 0;           // critical errors raised so far
   bool consoleInput = true;         // what function 44h reports for standard input
+  bool consoleOutput = true;        // and for standard output
   std::vector<uint8_t> openAccess;  // the access code of every open asked for, in order
+  uint64_t bytesRead = 0;           // every byte the reads have transferred
 
  private:
   struct Fault {

@@ -1,7 +1,8 @@
 // The scripted machine: the layer's side for tests.
 //
-// Video memory and the BIOS data area are plain arrays the test reads and writes; every adapter
-// kind can be configured; keys and mouse reports are queued by the test; DOS works on real files
+// It runs the product's PC (machine/pc): its video BIOS on video memory the test reads and
+// writes, with every adapter kind and mode the test sets, its mouse driver and its keyboard
+// buffer; keys and mouse reports are queued by the test; DOS works on real files
 // (usually in a temporary directory) with faults the test can inject. Input is paced by the same
 // turn rule as on the host (machine/turn_clock.h), on a virtual clock: each wait at a turn's
 // start hands out the next queued step. A program that polls for input nobody queued gets a
@@ -11,11 +12,15 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/pc/key_buffer.h"
+#include "machine/pc/mouse_driver.h"
+#include "machine/pc/text_video.h"
 #include "machine/scripted/scripted_dos.h"
 #include "machine/turn_clock.h"
 
@@ -26,18 +31,6 @@ class ScriptExhausted : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// How the BIOS and the hardware of one adapter kind answer the detection calls.
-struct AdapterProfile {
-  uint8_t crtPortLow = 0xD4;           // 0040:0063h; B4h is the monochrome controller
-  bool herculesStatusChanges = false;  // port 3BAh bit 7 changes between readings
-  DisplayCombination displayCombination{0x1A, 0x08};
-  EgaInfo ega{0, 0x10, 0, 0};
-  bool cgaRetrace = false;  // port 3DAh bit 0 shows a retrace cycle
-};
-
-// The profile that makes the detection yield adapter code `code` (1 to 11).
-AdapterProfile AdapterProfileFor(int code);
 
 // One step of input, handed out in the wait at the start of a turn (or while the program reads
 // a key with none waiting): keys enter the keyboard buffer, a mouse report becomes the driver's
@@ -56,40 +49,29 @@ KeyPair KeyPairFor(int keyCode);
 
 class ScriptedMachine;
 
-class ScriptedVideo : public VideoBios {
- public:
-  ScriptedVideo() = default;
+// The scripted side's video memory, kept ahead of the BIOS that works on it.
+struct ScriptedVideoMemory {
+  std::array<uint8_t, kVideoRegionSize> memory{};                      // from B000:0000
+  std::vector<PlaneCell> plane = std::vector<PlaneCell>(kPlaneCells);  // beside `memory`
+};
 
-  VideoModeInfo GetVideoMode() override;
-  void SetCursorShape(uint8_t startLine, uint8_t endLine) override;
-  void SetCursorPosition(uint8_t page, uint8_t row, uint8_t col) override;
-  CursorInfo ReadCursor(uint8_t page) override;
-  void ScrollUp(uint8_t lines, uint8_t fillAttr, uint8_t top, uint8_t left, uint8_t bottom,
-                uint8_t right) override;
+// The PC's text-video BIOS on memory the test reads, counting what a test may want to see.
+class ScriptedVideo : public ScriptedVideoMemory, public TextVideoBios {
+ public:
+  ScriptedVideo()
+      : TextVideoBios(memory, std::span<PlaneCell, kPlaneCells>(plane.data(), kPlaneCells),
+                      AdapterProfileFor(kAdapterVgaColour)) {}
+
   EgaInfo EgaInformation() override;
   DisplayCombination ReadDisplayCombination() override;
-  uint8_t BiosDataByte(uint16_t offset) override;
-  uint16_t BiosDataWord(uint16_t offset) override;
-  std::span<uint8_t> VideoMemory(uint16_t segment) override;
   uint8_t ReadPort(uint16_t port) override;
   void DisableInterrupts() override;
   void EnableInterrupts() override;
 
-  // --- what the test sets
-  AdapterProfile adapter;
-  uint8_t columns = 80;
-  uint8_t activePage = 0;
-  uint8_t rowsMinusOne = 24;
-  uint16_t pageLength = 4096;
-  uint8_t cursorStart = 6;
-  uint8_t cursorEnd = 7;
-  std::array<uint8_t, 2 * 8> cursorPositions{};  // row, col per page
-
   // --- what the test reads
-  std::array<uint8_t, kVideoRegionSize> memory{};  // from B000:0000
-  int portReads = 0;                               // readings of the two status ports
-  int biosDetectionCalls = 0;                      // calls of 12h and 1A00h
-  int retraceWaits = 0;                            // accesses made with interrupts disabled
+  int portReads = 0;           // readings of the two status ports
+  int biosDetectionCalls = 0;  // calls of 12h and 1A00h
+  int retraceWaits = 0;        // accesses made with interrupts disabled
   bool interruptsEnabled = true;
 
   // Page 0 of the screen segment (B000h on the monochrome controller, B800h otherwise): the
@@ -100,14 +82,13 @@ class ScriptedVideo : public VideoBios {
   std::string Text(int row, int col, int count) const;
   // A whole row as UTF-8 glyphs, for comparing with a picture.
   std::string RowGlyphs(int row) const;
+  // The characters `count` cells from (row, col) on show, as UTF-8: a cell that holds the
+  // stand-in shows its plane entry (a wide character once for its two cells, its right cell
+  // nothing), every other cell its byte's glyph.
+  std::string Characters(int row, int col, int count) const;
   // Fills every cell of page 0 with a character and an attribute.
   void Fill(uint8_t character, uint8_t attr);
   size_t CellOffset(int row, int col) const;
-
- private:
-  uint16_t ScreenSegment() const;
-  uint32_t herculesReads_ = 0;
-  uint32_t retraceReads_ = 0;
 };
 
 class ScriptedKeyboard : public KeyboardBios {
@@ -116,34 +97,38 @@ class ScriptedKeyboard : public KeyboardBios {
   bool KeyWaiting() override;
   KeyPair ReadKey() override;
 
-  std::deque<KeyPair> buffer;  // the BIOS type-ahead buffer
+  KeyBuffer buffer;  // the BIOS type-ahead buffer
 
  private:
   ScriptedMachine& owner_;
 };
 
-class ScriptedMouse : public MouseDriver {
+// The PC's mouse driver, installed unless the test says otherwise, with the calls counted.
+class ScriptedMouse : public PointerMouseDriver {
  public:
   explicit ScriptedMouse(ScriptedMachine& owner) : owner_(owner) {}
-  uint16_t VectorSegment() override;
   uint16_t Reset() override;
   void ShowPointer() override;
   void HidePointer() override;
   MouseReport State() override;
-  void SetTextPointer(uint16_t screenMask, uint16_t cursorMask) override;
 
   bool installed = true;
   MouseReport current;
-  int pointerLevel = -1;  // the driver's counter: the pointer shows while it is 0
   int shows = 0;
   int hides = 0;
   int resets = 0;
-  uint16_t screenMask = 0xFFFF;
-  uint16_t cursorMask = 0x7700;
   std::deque<MouseReport> pending;  // reports of a step not yet handed out
 
  private:
+  bool Installed() override { return installed; }
   ScriptedMachine& owner_;
+};
+
+// The host's notices as the test sets them.
+class ScriptedNotices : public HostNotices {
+ public:
+  uint16_t InputFailure() override { return inputFailure; }
+  uint16_t inputFailure = 0;
 };
 
 class ScriptedMachine : public Machine {
@@ -155,11 +140,13 @@ class ScriptedMachine : public Machine {
   VideoBios& video() override { return video_; }
   KeyboardBios& keyboard() override { return keyboard_; }
   MouseDriver& mouse() override { return mouse_; }
+  HostNotices& notices() override { return notices_; }
 
   ScriptedDos& scriptedDos() { return dos_; }
   ScriptedVideo& screen() { return video_; }
   ScriptedKeyboard& keys() { return keyboard_; }
   ScriptedMouse& pointer() { return mouse_; }
+  ScriptedNotices& hostNotices() { return notices_; }
 
   // Keys already in the BIOS buffer (typed ahead).
   void TypeAhead(int keyCode);
@@ -168,6 +155,9 @@ class ScriptedMachine : public Machine {
   void LaterKey(int keyCode) { Later({{KeyPairFor(keyCode)}, {}}); }
   void LaterKeyPair(KeyPair pair) { Later({{pair}, {}}); }
   void LaterMouse(uint16_t buttons, int row, int col);  // 1-based cell, 80-column units
+  // A step that brings no input: what another program does meanwhile (a file appended to, cut
+  // short, renamed), done when the step is handed out.
+  void LaterChange(std::function<void()> change);
   bool ScriptDone() const { return steps_.empty(); }
   // How many turns in a row may begin without a step before the script counts as exhausted.
   int idleTurnLimit = 20000;
@@ -188,7 +178,11 @@ class ScriptedMachine : public Machine {
   ScriptedVideo video_;
   ScriptedKeyboard keyboard_;
   ScriptedMouse mouse_;
+  ScriptedNotices notices_;
   std::deque<InputStep> steps_;
+  uint64_t stepsQueued_ = 0;
+  uint64_t stepsDelivered_ = 0;
+  std::deque<std::pair<uint64_t, std::function<void()>>> changes_;  // by the step's number
   TurnClock turns_;
   int64_t nowMs_ = 0;
   int idleTurns_ = 0;

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   FILE* log = std::fopen(argv[1], "w");
   if (!log) return 2;
   try {
-    drk::HostMachine machine("", ReadTerminalEnvironment());
+    drk::HostMachine machine("", ReadTerminalEnvironment(), "");
     if (argc >= 3 && std::strcmp(argv[2], "usage") == 0) {
       static constexpr uint8_t kText[] = {'u', 's', 'a', 'g', 'e', '\r', '\n'};
       machine.dos().Write(1, kText);

@@ -192,6 +192,8 @@ TEST_F(PipeE2e, AFileOnStandardInputIsReadWhereItIs) {
   PtySession session(env_, {DRK_PROGRAM}, file);
   close(file);
   ASSERT_TRUE(session.WaitForRow(3, "║line 0000001 ")) << session.Row(3);
+  // The frame comes top to bottom: the file line may still be on its way.
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << FileLine(session);
   EXPECT_TRUE(FileLine(session).starts_with("(STDIN)                              100000 "))
       << FileLine(session);
   EXPECT_TRUE(OpenFilesIn(session.pid(), tmp_).empty());
@@ -321,18 +323,32 @@ TEST_F(PipeE2e, TheCopyIsPrivateAndGoneAfterEveryWayOut) {
   }
 }
 
-TEST_F(PipeE2e, WithoutATerminalOneClearLineOnStandardErrorAndExitCodeZero) {
+// With standard output redirected there is nothing to view on: an empty command line writes
+// the usage text there, as at the console; a command line that names standard input says in one
+// line on standard error why it cannot view it. Either way nothing is left in TMPDIR.
+TEST_F(PipeE2e, WithoutATerminalTheUsageTextOrOneClearLineAndExitCodeZero) {
   const std::string out = (dir_.path() / "out").string();
   const std::string err = (dir_.path() / "err").string();
-  const std::string command = "printf 'piped text\\n' | TMPDIR='" + tmp_ + "' setsid " +
-                              DRK_PROGRAM + " > '" + out + "' 2> '" + err + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in(err);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "drk: standard output and /dev/tty must be a terminal\n");
-  EXPECT_EQ(std::filesystem::file_size(out), 0u);
-  EXPECT_TRUE(std::filesystem::is_empty(tmp_));
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  for (const char* arguments : {"", " '/-'"}) {
+    SCOPED_TRACE(arguments);
+    const std::string command = "printf 'piped text\\n' | TMPDIR='" + tmp_ + "' setsid " +
+                                DRK_PROGRAM + arguments + " > '" + out + "' 2> '" + err + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    if (*arguments == '\0') {
+      EXPECT_TRUE(read(out).starts_with("DRK.COM Requires A Command Line Argument!\r\n"));
+      EXPECT_EQ(read(err), "");
+    } else {
+      EXPECT_EQ(read(out), "");
+      EXPECT_EQ(read(err), "drk: standard output and /dev/tty must be a terminal\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp_));
+  }
 }
 
 TEST_F(PipeE2e, NoPlaceForTheCopyIsADosErrorAndAKeyEnds) {

@@ -1,0 +1,136 @@
+#include "machine/host/terminal_input.h"
+
+#include <algorithm>
+#include <optional>
+#include <variant>
+
+namespace drk {
+
+// Takes in what the terminal sent, waiting for it up to `timeoutMs` (0: only what is there,
+// negative: without limit), and draws what changed. A call that waits draws first, so the
+// screen shows while it waits; a call that does not wait draws after its read, so that a key
+// typed once the screen showed is never taken in as typed before it (a wait for a key empties
+// the keyboard buffer first). The wait also ends when the pipe that standard input's copy
+// reads has something, which is copied then. Returns true when a key or a change of the
+// buttons came. What a waiting call's input changed (the pointer) is drawn by the next call,
+// which comes at once from every loop that waits.
+bool HostInput::Pump(int timeoutMs) {
+  TerminalTty& tty = screen_.tty();
+  const bool waits = timeoutMs != 0;
+  if (waits) screen_.Present();
+  const int64_t now = TerminalTty::NowMs();
+  if (std::optional<int64_t> deadline = decoder_.Deadline()) {
+    const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
+    timeoutMs = timeoutMs < 0 ? untilEsc : std::min(timeoutMs, untilEsc);
+  }
+  std::string& bytes = inputBytes_;
+  bytes.clear();
+  if (tty.Read(timeoutMs, bytes, input_.source())) input_.TakeIn();
+  tty.ActOnSignals();
+  // A look that found input takes in all there is, in as many reads as the terminal needs.
+  if (timeoutMs == 0) {
+    for (size_t had = 0; bytes.size() > had;) {
+      had = bytes.size();
+      tty.Read(0, bytes);
+    }
+  }
+  std::vector<InputEvent>& events = events_;
+  events.clear();
+  const int64_t after = TerminalTty::NowMs();
+  decoder_.Feed(bytes, after, events);
+  decoder_.Tick(after, events);
+  bool news = false;
+  for (const InputEvent& event : events) {
+    if (const KeyPair* key = std::get_if<KeyPair>(&event)) {
+      news = TakeKey(*key) || news;
+    } else if (screen_.caps().mouse) {
+      news = TakeMouse(std::get<MouseEvent>(event)) || news;
+    }
+  }
+  if (news) idleWaits_ = {};
+  if (!waits) screen_.Present();
+  return news;
+}
+
+// While the notice of a too small terminal shows, a key would act on a screen nobody can
+// see: it is dropped, except Esc, which ends the run. A key beyond the full buffer is lost,
+// as on a PC, but still counts as news.
+bool HostInput::TakeKey(const KeyPair& key) {
+  if (!ShowsScreen(screen_.size())) {
+    if (key.character == 0x1B) throw RunEndedAtTerminal();
+    return false;
+  }
+  keys_.Put(key);
+  return true;
+}
+
+// A report points at a terminal cell; the screen's cell may lie a row further down. While
+// the notice shows, nothing is pressed.
+bool HostInput::TakeMouse(MouseEvent event) {
+  const TerminalSize size = screen_.size();
+  event.row = static_cast<uint16_t>(ScreenRowOf(event.row, size));
+  if (!ShowsScreen(size)) event = {MouseEvent::Kind::kRelease, 0, event.col, event.row};
+  mouse_.Apply(event);
+  return event.kind != MouseEvent::Kind::kMotion;
+}
+
+// A poll answers with what had come when it was made; what comes in its wait is the next
+// poll's news.
+bool HostInput::KeyWaiting() {
+  screen_.Start();
+  Pump(0);
+  const bool found = !keys_.empty();
+  if (!found) AwaitTurn(TurnClock::Poll::kKey);
+  turns_.Record(TurnClock::Poll::kKey, TerminalTty::NowMs(), found);
+  return found;
+}
+
+KeyPair HostInput::ReadKey() {
+  screen_.Start();
+  while (keys_.empty()) Pump(-1);
+  return keys_.Take();
+}
+
+MouseReport HostInput::MouseState() {
+  screen_.Start();
+  Pump(0);
+  if (!screen_.caps().mouse) return MouseReport{};
+  const bool found = mouse_.changed();
+  if (!found) AwaitTurn(TurnClock::Poll::kMouse);
+  turns_.Record(TurnClock::Poll::kMouse, TerminalTty::NowMs(), false);
+  if (!found && mouse_.changed()) return handedOut_;  // a change that came in the wait
+  handedOut_ = mouse_.Take();
+  return handedOut_;
+}
+
+// A poll that begins the next turn first waits at that turn's start.
+void HostInput::AwaitTurn(TurnClock::Poll poll) {
+  const std::optional<int64_t> until = turns_.NextTurnWait(poll);
+  if (!until) return;
+  WaitForInput(poll, *until);
+  turns_.BeginTurn();
+}
+
+// The wait at a turn's start: until `untilMs`, or until a key or a button change comes.
+//
+// A program whose polls of one kind have begun two turns in a row, each wait running out
+// with nothing new, polls in a loop with nothing to do. While then no button is held and
+// nothing is pending, only input, a resize or a signal can change what it does next, and
+// the end of the turn would wake it for nothing: the wait lasts until one of them comes (an
+// Esc still settles after its timeout; a resize and a continue are drawn at once). So an
+// idle viewer does not wake at all, a button held keeps its turns, and a poll that the
+// program makes once on its way elsewhere (the wait for the buttons' release on the way
+// out) still ends with its turn.
+void HostInput::WaitForInput(TurnClock::Poll poll, int64_t untilMs) {
+  int& idle = idleWaits_[poll == TurnClock::Poll::kKey ? 0 : 1];
+  if (TerminalTty::NowMs() >= untilMs) return;  // a turn that begins at once
+  for (;;) {
+    const int64_t now = TerminalTty::NowMs();
+    const bool quiet = idle >= kIdleWaitsBeforeSleep && Quiet();
+    if (!quiet && now >= untilMs) break;
+    if (Pump(quiet ? -1 : static_cast<int>(untilMs - now))) return;
+  }
+  ++idle;
+}
+
+}  // namespace drk

@@ -1,0 +1,56 @@
+// The user's terminal as the host's keyboard and mouse: what it sends is pumped in, decoded
+// into the keyboard buffer and the mouse's state, and the two polling calls wait for it at the
+// start of each turn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/host/pipe_copy.h"
+#include "machine/host/terminal_decoder.h"
+#include "machine/host/terminal_mouse.h"
+#include "machine/host/terminal_screen.h"
+#include "machine/machine.h"
+#include "machine/pc/key_buffer.h"
+#include "machine/turn_clock.h"
+
+namespace drk {
+
+class HostInput {
+ public:
+  HostInput(HostScreen& screen, StandardInputCopy& input)
+      : screen_(screen), input_(input), decoder_(screen.caps().utf8) {}
+
+  // The keyboard BIOS: a key test under the turn rule, and the wait for a key.
+  bool KeyWaiting();
+  KeyPair ReadKey();
+  // The mouse driver's state call under the turn rule; zeros where the terminal has no mouse.
+  MouseReport MouseState();
+  // Where the terminal last put the pointer, for drawing it.
+  const MouseTracker& tracker() const { return mouse_; }
+
+ private:
+  bool Pump(int timeoutMs);
+  bool TakeKey(const KeyPair& key);
+  bool TakeMouse(MouseEvent event);
+  void AwaitTurn(TurnClock::Poll poll);
+  void WaitForInput(TurnClock::Poll poll, int64_t untilMs);
+  bool Quiet() const { return keys_.empty() && !mouse_.changed() && mouse_.held() == 0; }
+
+  HostScreen& screen_;
+  StandardInputCopy& input_;
+  TerminalDecoder decoder_;
+  // Kept from one call to the next so that reading allocates nothing once grown.
+  std::string inputBytes_;
+  std::vector<InputEvent> events_;
+  KeyBuffer keys_;
+  TurnClock turns_;  // paces the key test and the mouse state, the two polling calls
+  static constexpr int kIdleWaitsBeforeSleep = 2;
+  std::array<int, 2> idleWaits_{};  // of key tests and mouse states: waits in vain in a row
+  MouseTracker mouse_;
+  MouseReport handedOut_;  // what the last state call answered
+};
+
+}  // namespace drk
