@@ -152,6 +152,13 @@ bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fil
   return AskAndLookFor(ui, files, fileName, search, {});
 }
 
+bool SearchAgain(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                 SearchState& search) {
+  ui.input.WaitMouseRelease();
+  ui.input.MouseHide();
+  return LookFor(ui, files, fileName, search.SearchSpec, search, {});
+}
+
 bool SearchPrevious(const DialogContext& ui, DosFiles& files, std::string_view fileName,
                     SearchState& search, int64_t topOffset) {
   const Direction backward{true, topOffset};

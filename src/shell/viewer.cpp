@@ -20,7 +20,9 @@
 #include "screen/window.h"
 #include "search/find_pattern.h"
 #include "search/utf8_pattern.h"
+#include "shell/line_start.h"
 #include "shell/main_screen.h"
+#include "shell/pager_keys.h"
 
 namespace drk {
 namespace {
@@ -37,17 +39,19 @@ int16_t BoundColOffset(int value) {
 class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
-      : notices_(machine.notices()),
+      : dos_(machine.dos()),
+        notices_(machine.notices()),
         screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
         engine_(machine, screen, input_, files_),
         args_(args) {}
 
-  void Run() {
+  ViewerEnd Run() {
     StartUp();
     while (Turn()) {
     }
+    return end_;
   }
 
  private:
@@ -65,9 +69,14 @@ class Viewer {
     shownSize_ = stamp_.size;
     screen_.SetCursorPosition(1, 1);
     screen_.SetCursorVisible(0);
-    PaintMainScreen(
-        screen_, palette_,
-        {args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_), StampSize(stamp_)});
+    MainScreenTexts texts{args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_),
+                          StampSize(stamp_)};
+    if (args_.pager) {
+      texts.fileName = args_.pager->shownName;
+      texts.nameAsGiven = true;
+      startLinePending_ = args_.pager->startLine > 1;
+    }
+    PaintMainScreen(screen_, palette_, texts);
 
     engineFileName_ = args_.fileName;
     key_ = 0;
@@ -105,6 +114,7 @@ class Viewer {
 
     ApplyMouseRules();
     ApplyKeyRules();
+    if (startLinePending_) GoToStartLine();
     if (action_ == BrowseQuit) {
       action_ = BrowseClose;
       engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
@@ -114,6 +124,41 @@ class Viewer {
       return false;
     }
     return true;
+  }
+
+  // A pager's key becomes what it stands for before any key rule sees it, so that the rules and
+  // the engine act on the viewer's own keys alone.
+  void ApplyPagerKey() {
+    const std::optional<PagerKey> alias = PagerKeyFor(key_);
+    if (!alias) return;
+    key_ = alias->key;
+    if (alias->action == PagerAction::kLeave) action_ = BrowseQuit;
+    if (alias->action == PagerAction::kNextMatch) NextMatch();
+  }
+
+  // The next match of the last search text, or the search dialog when there is no such text.
+  // A match is left for the key rules' match step, as the dialog's is.
+  void NextMatch() {
+    if (search_.SearchSpec.empty()) {
+      Search();
+    } else if (SearchAgain(dialogs_, files_, args_.fileName, search_)) {
+      action_ = BrowseRedraw;
+    }
+  }
+
+  // The line the run was asked to open at comes to the top on the first turn that leaves no key
+  // for the engine and no redraw, so that it replaces nothing the user typed: the next call
+  // brings its first byte to the top, or shows the end page when the file has no such line.
+  void GoToStartLine() {
+    if (key_ != 0 || action_ != BrowseContinue) return;
+    startLinePending_ = false;
+    const std::optional<uint64_t> start =
+        LineStart(files_, dos_, engineFileName_, args_.pager->startLine);
+    if (!start) {
+      key_ = kKeyEnd;
+    } else if (*start > 0) {
+      state_.TargetOffset = *start;
+    }
   }
 
   // The mouse rules, in the order of their numbers; a button held repeats its rule each turn.
@@ -150,6 +195,7 @@ class Viewer {
     // file on the Esc before the exit rule saw it and drop the other two. Each further pass
     // follows a search the user confirmed, so the passes end with the user's keys.
     for (;;) {
+      if (args_.pager) ApplyPagerKey();
       ApplyExitKeyRule();
       if (key_ == kKeyF5) About();
       if (key_ == kKeyF3) Search();
@@ -314,6 +360,7 @@ class Viewer {
 
   // The error exit: the message on row 24 until a key or click, then a clear screen.
   void ShowMessageAndLeave(const std::string& message) {
+    end_ = ViewerEnd::kError;
     screen_.PrintAt(message + " - Press Any Key To Continue...", kMessageRow, 1, palette_[4]);
     input_.WaitKeyOrClick();
     screen_.PrintAt(std::string(60, ' '), kMessageRow, 1, palette_[0]);
@@ -321,6 +368,7 @@ class Viewer {
     screen_.ClearScreen(-1);
   }
 
+  Dos& dos_;
   HostNotices& notices_;
   Screen& screen_;
   Input input_;
@@ -337,6 +385,8 @@ class Viewer {
   uint16_t action_ = BrowseOpen;
   std::string mouseStatus_;
   bool inputFailureShown_ = false;
+  bool startLinePending_ = false;
+  ViewerEnd end_ = ViewerEnd::kLeft;
   uint32_t shownSize_ = 0;  // the size the file line shows
   MouseState mouse_;
   const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
@@ -345,8 +395,8 @@ class Viewer {
 
 }  // namespace
 
-void RunViewer(Machine& machine, Screen& screen, const ViewerArguments& args) {
-  Viewer(machine, screen, args).Run();
+ViewerEnd RunViewer(Machine& machine, Screen& screen, const ViewerArguments& args) {
+  return Viewer(machine, screen, args).Run();
 }
 
 }  // namespace drk

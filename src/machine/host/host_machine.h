@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "machine/host/terminal_caps.h"
@@ -22,6 +23,14 @@ class HostMachine : public Machine {
   HostMachine(std::string commandTail, const TerminalEnvironment& environment,
               std::string temporaryDirectory);
   ~HostMachine() override;
+
+  // The host's side of a run with a Unix pager's conventions: kGivenFileName leads to the path
+  // the command line named (when it named one), byte for byte, and standard input can be read
+  // as handle 0, to pass it through.
+  void UsePagerConventions(const std::optional<std::string>& givenPath) {
+    if (givenPath) dos_.NameGivenFile(*givenPath);
+    dos_.LetStandardInputBeRead();
+  }
 
   Dos& dos() override { return readAhead_; }
   VideoBios& video() override;
