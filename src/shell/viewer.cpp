@@ -8,6 +8,7 @@
 #include "browse/browse_file.h"
 #include "dialogs/confirm_exit.h"
 #include "dialogs/dialog_context.h"
+#include "dialogs/go_to_line.h"
 #include "dialogs/search_dialog.h"
 #include "dialogs/show_about.h"
 #include "dialogs/show_help.h"
@@ -198,10 +199,12 @@ class Viewer {
       ApplyExitKeyRule();
       if (key_ == kKeyF5) About();
       if (key_ == kKeyF3) Search();
+      if (key_ == kKeyShiftF3) SearchBack();
       if (search_.FoundOffset <= 0) break;
       ShowMatch();
     }
     if (key_ == kKeyF1) Help();
+    if (key_ == kKeyCtrlG) GoToLine();
     if (key_ == kKeyTab) {
       state_.ColOffset = BoundColOffset(state_.ColOffset + 8);
       action_ = BrowseRedraw;
@@ -251,41 +254,56 @@ class Viewer {
     return search_.FoundOffset > 0;
   }
 
+  // Shift+F3: the previous match, which the match step then shows as it shows a forward one.
+  void SearchBack() {
+    const auto top = static_cast<int64_t>(TopLinePosition(state_)) + 1;
+    if (SearchPrevious(dialogs_, files_, args_.fileName, search_, top)) action_ = BrowseRedraw;
+  }
+
+  // Ctrl+G: the line asked for comes to the top on the next call, which draws the window over
+  // the box; with no line to go to, the window is drawn again as it was.
+  void GoToLine() {
+    state_.TargetLine = GoToLineDialog(dialogs_);
+    action_ = state_.TargetLine != 0 ? BrowseContinue : BrowseRedraw;
+  }
+
   // The match step: the line holding the match becomes the window's top line, and the first
-  // place on that row that matches the search text is shown in palette slot 1 until the window
-  // is next drawn. Nothing is highlighted when the row shows no match (it lies right of the
-  // columns shown, or runs across a line end or a tab's cells), rather than cells that are not
-  // the match.
+  // place on its row that matches the search text is shown in palette slot 1 until the window
+  // is next drawn. The row is the top row unless the window could not move that far (the end
+  // page, a short file), when the line shows further down. Nothing is highlighted when the row
+  // shows no match (it lies right of the columns shown, or runs across a line end or a tab's
+  // cells), rather than cells that are not the match.
   void ShowMatch() {
     state_.TargetOffset = static_cast<uint64_t>(search_.FoundOffset);
     action_ = BrowseContinue;
     engine_.KnowLines(search_.LinesPassed);
     engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
+    const int row = kWindowTopRow + std::max(engine_.TargetRow(), 0);
     if (search_.Encoding == TextEncoding::kUtf8) {
-      ShowUtf8Match();
+      ShowUtf8Match(row);
     } else {
-      ShowPcMatch();
+      ShowPcMatch(row);
     }
     search_.FoundOffset = 0;
   }
 
-  void ShowPcMatch() {
+  void ShowPcMatch(int rowOnScreen) {
     std::string row(kWindowRightCol - kWindowLeftCol + 1, ' ');
-    screen_.ReadScreenText(kWindowTopRow, kWindowLeftCol, row);
+    screen_.ReadScreenText(rowOnScreen, kWindowLeftCol, row);
     const int at = FindPattern(1, row, search_.SearchPattern);
     if (at > 0) {
       const std::string match = row.substr(at - 1, search_.SearchPattern.size());
       input_.MouseHide();
-      screen_.PrintAt(match, kWindowTopRow, kWindowLeftCol + at - 1, palette_[1]);
+      screen_.PrintAt(match, rowOnScreen, kWindowLeftCol + at - 1, palette_[1]);
       input_.MouseShow();
     }
   }
 
   // In UTF-8 text the row is read as its characters and the match covers exactly the cells of
   // the characters that matched, both cells of a wide one.
-  void ShowUtf8Match() {
+  void ShowUtf8Match(int rowOnScreen) {
     const int width = kWindowRightCol - kWindowLeftCol + 1;
-    const ScreenCharacters row = screen_.ReadScreenCharacters(kWindowTopRow, kWindowLeftCol, width);
+    const ScreenCharacters row = screen_.ReadScreenCharacters(rowOnScreen, kWindowLeftCol, width);
     const Utf8PatternMatcher matcher(Cp437Characters(search_.SearchPattern));
     size_t length = 0;
     const size_t at = matcher.Find(row.text, 0, true, &length);
@@ -296,8 +314,8 @@ class Viewer {
     const size_t end = at + length;
     const int last = end < row.text.size() ? row.cellOfByte[end] - 1 : width - 1;
     input_.MouseHide();
-    PaintWindow(screen_, kWindowTopRow, kWindowLeftCol + first, kWindowTopRow,
-                kWindowLeftCol + last, palette_[1]);
+    PaintWindow(screen_, rowOnScreen, kWindowLeftCol + first, rowOnScreen, kWindowLeftCol + last,
+                palette_[1]);
     input_.MouseShow();
   }
 
