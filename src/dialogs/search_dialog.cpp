@@ -63,20 +63,33 @@ KeyCode EditSearchSpec(const DialogContext& ui, std::string& field) {
   }
 }
 
+// A UTF-8 text file is searched for the field's characters, a PC file for their bytes. A
+// character that code page 437 has no byte for cannot be in a PC file: nothing is found.
 int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start) {
+  const std::u32string characters = Utf8Characters(search.SearchPattern);
   if (search.Encoding == TextEncoding::kUtf8) {
-    return FindInUtf8File(files, fileName, Cp437Characters(search.SearchPattern), start,
-                          search.SearchBufferSize, search.LinesPassed);
+    return FindInUtf8File(files, fileName, characters, start, search.SearchBufferSize,
+                          search.LinesPassed);
   }
-  return FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                    search.LinesPassed);
+  const std::optional<std::string> bytes = Cp437Bytes(characters);
+  if (!bytes) return 0;
+  return FindInFile(files, fileName, *bytes, start, search.SearchBufferSize, search.LinesPassed);
+}
+
+// The plane entries beside the field's cells, for the editor to take up with them.
+void PutFieldPlane(const DialogContext& ui, const std::vector<PlaneCell>& plane) {
+  const std::span<PlaneCell> entries =
+      ui.screen.PlaneCellsAt(ui.screen.CellAddress(kFieldRow, kFieldCol), kFieldWidth);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i] = i < plane.size() ? plane[i] : PlaneCell{};
+  }
 }
 
 void ShowNoMatch(const DialogContext& ui, SearchState& search) {
   ui.screen.PrintAt(kNoMatchPrompt, kMessageRow, 1, ui.palette[4]);
   DrawSearchBox(ui);
   ui.screen.PrintAt(kNoMatchLabel, kFieldRow, kLabelCol, ui.palette[1]);
-  ui.screen.PrintAt(search.SearchPattern, kFieldRow, kFieldCol, ui.palette[1]);
+  ui.screen.PrintTextAt(search.SearchPattern, kFieldRow, kFieldCol, ui.palette[1]);
   ui.input.MouseShow();
   ui.input.WaitKeyOrClick();
   ui.input.MouseHide();
@@ -106,15 +119,19 @@ bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fil
   DrawSearchBox(ui);
   ui.screen.PrintAt(kLabel, kFieldRow, kLabelCol, ui.palette[1]);
 
-  std::string field = search.SearchSpec;
+  // The field holds characters as the screen does: its cells, and the plane beside them.
+  const TextCells spec = CellsOfText(search.SearchSpec);
+  std::string field = spec.bytes;
   field.resize(kFieldWidth, ' ');
+  PutFieldPlane(ui, spec.plane);
   const KeyCode key = EditSearchSpec(ui, field);
   if (key == kKeyEsc || key == kRightClick || TrimmedLength(field) == 0) {
     CloseSearch(ui);
     return true;
   }
 
-  search.SearchPattern = TrimBlanks(field);
+  search.SearchPattern =
+      TrimBlanks(ui.screen.ReadScreenCharacters(kFieldRow, kFieldCol, kFieldWidth).text);
   // The same text again (byte for byte, so a change of case is a new text) goes on after the
   // last match, and once more from the start when nothing follows it.
   int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
