@@ -1,6 +1,8 @@
 // Timed runs of the viewer engine on a real file, on the scripted machine's video memory:
 //   drk_bench make FILE BYTES   writes a text file of lines of 20 to 100 characters
-//   drk_bench time FILE         End against `wc -l`, PgDn and Up across buffer slides, Home
+//   drk_bench time FILE         End against `wc -l`, Ctrl+G to the last line and the move from
+//                               the end page to a match near the start against End, PgDn and
+//                               Up across buffer slides, Home
 //   drk_bench rss FILE          opens, goes to the end and back, prints the peak resident size
 //   drk_bench utf8 DIR BYTES    PgDn and the search on a UTF-8 text file against the same on a
 //                               PC file of the same size, both written to DIR, in one run
@@ -47,6 +49,14 @@ struct Viewer {
     engine.BrowseFile(name, key, action, state, buffer);
   }
   void Press(int16_t k) { Call(BrowseContinue, k); }
+  void GoToLine(uint64_t line) {  // Ctrl+G's move
+    state.TargetLine = line;
+    Call(BrowseContinue, 0);
+  }
+  void GoTo(uint64_t offset) {  // a match's move
+    state.TargetOffset = offset;
+    Call(BrowseContinue, 0);
+  }
   ~Viewer() { Call(BrowseClose, 0); }
 
   std::string name;
@@ -83,6 +93,47 @@ double Best(int times, Run run) {
   return best;
 }
 
+// Ctrl+G to the file's last line from the first, against End from the first line, interleaved
+// so that both see the same machine: the best of five each.
+void GoToLastLine(Viewer& v) {
+  v.Press(kKeyHome);
+  v.Press(kKeyEnd);
+  const uint64_t last = static_cast<uint64_t>(-static_cast<int64_t>(v.state.LineNo)) +
+                        static_cast<uint64_t>(v.state.BottomRow - v.state.TopRow - 1);
+  double endBest = 1e9;
+  double goBest = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    v.Press(kKeyHome);
+    auto start = Clock::now();
+    v.Press(kKeyEnd);
+    endBest = std::min(endBest, Seconds(start));
+    v.Press(kKeyHome);
+    start = Clock::now();
+    v.GoToLine(last);
+    goBest = std::min(goBest, Seconds(start));
+  }
+  std::printf("Ctrl+G last line     %8.3f s   (LineNo %d)\n", goBest, v.state.LineNo);
+  std::printf("Ctrl+G / End         %8.2f\n", goBest / endBest);
+}
+
+// The move to a match near the file's start from its end page, as Shift+F3's move makes it,
+// against End.
+void BackToTheStart(Viewer& v) {
+  double endBest = 1e9;
+  double backBest = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    v.Press(kKeyHome);
+    auto start = Clock::now();
+    v.Press(kKeyEnd);
+    endBest = std::min(endBest, Seconds(start));
+    start = Clock::now();
+    v.GoTo(1000);
+    backBest = std::min(backBest, Seconds(start));
+  }
+  std::printf("End page to offset 1000 %5.3f s   (LineNo %d)\n", backBest, v.state.LineNo);
+  std::printf("that / End           %8.2f\n", backBest / endBest);
+}
+
 int Time(const std::string& path) {
   const std::string wc = "wc -l '" + path + "' >/dev/null";
   const double wcSeconds = Best(5, [&] {
@@ -100,6 +151,8 @@ int Time(const std::string& path) {
   std::printf("End                  %8.3f s   (LineNo %d)\n", endSeconds, v.state.LineNo);
   std::printf("wc -l                %8.3f s\n", wcSeconds);
   std::printf("End / wc -l          %8.2f\n", endSeconds / wcSeconds);
+  GoToLastLine(v);
+  BackToTheStart(v);
 
   constexpr int kPresses = 20000;
   v.Press(kKeyHome);

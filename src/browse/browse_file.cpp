@@ -26,6 +26,7 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
   } else {
     record_ = state;
     rowBuffer_.fill(0);
+    targetRow_ = -1;
     const uint16_t entry = action;
     bool go = true;
     if (entry == BrowseModal || entry == BrowseOpen) {
@@ -33,6 +34,8 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
     } else if (entry == BrowseRedraw) {
       ViewCursor view = Cursor(buffer);
       Draw(view);
+    } else if (record_.TargetLine != 0) {
+      GoToLine(buffer);
     } else if (record_.TargetOffset != 0) {
       GoToTarget(buffer);
     } else if (!IsMotionKey(key) && key != kKeyEsc) {
@@ -48,6 +51,7 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
     }
   }
   record_.TargetOffset = 0;
+  record_.TargetLine = 0;
   known_ = {};
   state = record_;
 }
@@ -224,6 +228,14 @@ bool BrowseEngine::StartIsStale(ViewCursor& view) {
   return end.position != view.FilePositionOf(s.DataEnd);
 }
 
+// The cursor at the file's start, line 1, for a move that counts down from there; the sideways
+// scroll stays.
+void BrowseEngine::FromFileStart(ViewCursor& view) {
+  const int16_t scroll = record_.ColOffset;
+  view.LoadFileStart();
+  record_.ColOffset = scroll;
+}
+
 void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   const uint64_t target = record_.TargetOffset;
   const LineMarks& known = known_;
@@ -233,12 +245,12 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   view.SetCursor(record_.TopPos);
   if (view.FilePosition() > target) {
     view.UnmarkEnd();
-    if (known.From == 0 && known.To != 0 && known.To <= target) {
-      // The search counted the lines from the file's start: counting forward from there lands
-      // on the line a walk back would reach, without reading back line by line.
-      const int16_t scroll = record_.ColOffset;
-      view.LoadFileStart();
-      record_.ColOffset = scroll;
+    const bool counted = known.From == 0 && known.To != 0 && known.To <= target;
+    if (counted || target < view.FilePosition() - target) {
+      // The search counted the lines from the file's start, or the target lies nearer the start
+      // than the top: counting forward from the start (a block at a time) lands on the line a
+      // walk back would reach, without reading back line by line.
+      FromFileStart(view);
       view.LineDownTo(target, known);
     } else {
       while (view.LineUp() != LineStep::StartOfFile && view.FilePosition() > target) {
@@ -247,6 +259,57 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   } else {
     TakeInGrowth(view);
     view.LineDownTo(target, known);
+  }
+  record_.TopPos = static_cast<uint16_t>(view.cursor());
+  targetRow_ = RowOf(view, target);
+  Draw(view);
+}
+
+// The window row of the line that holds file position `target` (the line the move to a target
+// brings to the top, unless the end in the window keeps it lower): the LFs from the top line's
+// start up to it, counted in the buffer. When the lines between are too long for the buffer, a
+// window that could move brought the target's line to the top, and one at the end counts its
+// lines one by one (reading them as drawing does), then reads the buffer at the top again.
+int BrowseEngine::RowOf(ViewCursor& view, uint64_t target) {
+  const int height = WindowHeight(record_);
+  std::optional<uint64_t> rows = view.LineFeedsUpTo(target);
+  if (!rows && record_.LineNo >= 0) rows = 0;
+  if (!rows) {
+    const int32_t lineNo = record_.LineNo;
+    const uint64_t top = view.FilePosition();
+    view.UnmarkEnd();
+    rows = 0;
+    while (*rows + 1 < static_cast<uint64_t>(height) && view.LineDown() == LineStep::Moved &&
+           view.FilePosition() <= target) {
+      ++*rows;
+    }
+    record_.LineNo = lineNo;
+    view.SetCursor(view.Relocate(top));
+  }
+  record_.TopPos = static_cast<uint16_t>(view.cursor());
+  return *rows < static_cast<uint64_t>(height) ? static_cast<int>(*rows) : -1;
+}
+
+// Line TargetLine at the top. A line above the top is reached by walking up when it is nearer
+// than the file's start, else by counting down from the start; a line below is counted down to
+// a buffer at a time. A line the file does not have gives the end page, as End does.
+void BrowseEngine::GoToLine(ViewBuffer& buffer) {
+  const uint64_t line = record_.TargetLine;
+  const int height = WindowHeight(record_);
+  ViewCursor view = Cursor(buffer);
+  view.SetCursor(record_.TopPos);
+  view.UnmarkEnd();
+  const auto current = static_cast<uint64_t>(record_.LineNo);
+  following_ = false;
+  if (line < current && current - line <= line) {
+    Repeat(static_cast<int>(current - line), [&] { view.LineUp(); });
+  } else {
+    if (line < current) FromFileStart(view);
+    TakeInGrowth(view);
+    if (view.LineDownToLine(line) == LineStep::EndOfData) {
+      Repeat(height - 2, [&] { view.LineUp(); });
+      following_ = true;  // the end page, as End leaves it
+    }
   }
   record_.TopPos = static_cast<uint16_t>(view.cursor());
   Draw(view);

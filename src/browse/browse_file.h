@@ -41,6 +41,11 @@ class BrowseEngine {
   // What the search that found the next TargetOffset counted of the lines before it; the next
   // move to a target uses it once and forgets it.
   void KnowLines(const LineMarks& known) { known_ = known; }
+  // The window row (0 for the top) that shows the line holding the target of this call's move to
+  // a TargetOffset, which is the top row unless the end page or a short file keeps the line
+  // lower; -1 when the call moved to no target or the row is not known (the bytes up to the
+  // target have left the buffer), in which case the top row is the best guess.
+  int TargetRow() const { return targetRow_; }
 
   // The last change of the file shown since the previous look, kNone when there was none.
   FileChange TakeFileChange() {
@@ -73,6 +78,9 @@ class BrowseEngine {
   void Note(FileChange change) { change_ = std::max(change_, change); }
   void Motion(int16_t key, ViewCursor& view);
   void GoToTarget(ViewBuffer& buffer);
+  void GoToLine(ViewBuffer& buffer);
+  void FromFileStart(ViewCursor& view);
+  int RowOf(ViewCursor& view, uint64_t target);
   ViewCursor Cursor(ViewBuffer& buffer) {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
@@ -91,6 +99,7 @@ class BrowseEngine {
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
   LineMarks known_;      // see KnowLines
+  int targetRow_ = -1;   // see TargetRow
   LongLines longLines_;  // the ends of the long lines drawn in this file
   TextForm form_;  // the line ends and the encoding, told by the file's first buffer (TellTextForm)
   std::string path_;  // the name the file was opened by, NUL-terminated

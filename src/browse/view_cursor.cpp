@@ -113,6 +113,26 @@ void ViewCursor::SlideForward() {
   ReadChunk(kHalf, kHalf);
 }
 
+std::optional<uint64_t> ViewCursor::LineFeedsUpTo(uint64_t position) {
+  const uint64_t here = FilePosition();
+  if (position < here) return std::nullopt;
+  uint64_t count = 0;
+  uint32_t from = cursor_;
+  for (;;) {
+    const uint32_t limit = Limit();
+    if (position <= FilePositionOf(limit)) {
+      return count + CountLineFeeds(buf_.data() + from, position - FilePositionOf(from));
+    }
+    // A slide would drop the cursor's line, or the data ends before the position.
+    if (cursor_ < kHalf || limit < kSize || s_.DataEnd < kSize) return std::nullopt;
+    count += CountLineFeeds(buf_.data() + from, limit - from);
+    const uint32_t kept = cursor_ - kHalf;
+    SlideForward();
+    cursor_ = kept;
+    from = kHalf;
+  }
+}
+
 // Returns false when the bytes before the buffer could not all be read again (the file has
 // shrunk or gone): the buffer then holds the file's start afresh and the cursor is 0, so that
 // nothing the file no longer holds is handed out and the backward scans end.
@@ -252,33 +272,46 @@ void ViewCursor::LineDownToEnd() {
   MarkEnd();
 }
 
+// The rest of the buffer from the cursor and the buffers after it, each read whole, straight
+// in, with their LFs counted at once, until `stop` (the file position where the buffer just read
+// ends, and the count with that buffer) says that buffer holds where the move ends, which then
+// stays as a slide would have brought it, or the end of the data comes first. The cursor goes to
+// the last line start passed before that buffer, LineNo counting the lines passed, which this
+// returns.
+template <typename Stop>
+uint64_t ViewCursor::PassBuffers(Stop stop) {
+  LineMarks passed;
+  passed.LastLineStart = FilePosition();
+  const uint32_t limit = Limit();
+  if (cursor_ < limit) passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
+  uint64_t end = FilePositionOf(limit);
+  for (;;) {
+    ReadAt(end, 0, kSize);
+    s_.UpperHalfPos = end + kHalf;
+    const uint32_t got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
+    if (got < kSize) {
+      PlaceEnd(end + got);
+      break;
+    }
+    LineMarks with = passed;
+    with.Count(buf_.data(), got, end);
+    if (stop(end + got, with)) break;
+    passed = with;
+    end += got;
+  }
+  AddLines(passed.LineFeeds);
+  cursor_ = Relocate(passed.LastLineStart);
+  return passed.LineFeeds;
+}
+
 void ViewCursor::LineDownTo(uint64_t target, const LineMarks& known) {
   if (s_.LineNo < 0) return;
   if (PassKnownLines(target, known)) return;
-  // While the buffer lies wholly before the target, every line start in it is passed: count its
-  // LFs at once and keep the last start. The buffers after it are read whole, straight in, until
-  // one holds the target, which then stays as a slide would have brought it, or the end of the
-  // data comes first.
+  // While the buffer lies wholly before the target, the buffers are passed whole until one holds
+  // the target.
   const uint32_t limit = Limit();
   if (FilePositionOf(limit) <= target && limit < s_.DataEnd) {
-    LineMarks passed;
-    passed.LastLineStart = FilePosition();
-    if (cursor_ < limit) passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
-    uint64_t end = FilePositionOf(limit);
-    for (;;) {
-      ReadAt(end, 0, kSize);
-      s_.UpperHalfPos = end + kHalf;
-      const uint32_t got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
-      if (got < kSize) {
-        PlaceEnd(end + got);
-        break;
-      }
-      if (end + got > target) break;
-      passed.Count(buf_.data(), got, end);
-      end += got;
-    }
-    AddLines(passed.LineFeeds);
-    cursor_ = Relocate(passed.LastLineStart);
+    PassBuffers([&](uint64_t readEnd, const LineMarks&) { return readEnd > target; });
   }
   // The rest, within the buffer, line by line.
   while (FilePosition() < target && s_.LineNo >= 0) {
@@ -288,6 +321,23 @@ void ViewCursor::LineDownTo(uint64_t target, const LineMarks& known) {
       break;
     }
   }
+}
+
+LineStep ViewCursor::LineDownToLine(uint64_t line) {
+  if (s_.LineNo < 0) return LineStep::EndOfData;
+  uint64_t left = line > static_cast<uint64_t>(s_.LineNo) ? line - s_.LineNo : 0;
+  // While the line lies beyond the buffer, the buffers are passed whole until one holds the LF
+  // before it.
+  const uint32_t limit = Limit();
+  if (left > 0 && limit < s_.DataEnd &&
+      CountLineFeeds(buf_.data() + cursor_, limit - cursor_) < left) {
+    left -= PassBuffers([&](uint64_t, const LineMarks& with) { return with.LineFeeds >= left; });
+  }
+  // The rest, within the buffer, line by line.
+  for (; left > 0; --left) {
+    if (LineDown() == LineStep::EndOfData) return LineStep::EndOfData;
+  }
+  return LineStep::Moved;
 }
 
 // The lines a search counted on its way to `target` are passed at once when they begin where

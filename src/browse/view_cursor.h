@@ -81,6 +81,16 @@ class ViewCursor {
   // to the buffer that holds `target` are counted a block at a time, except those that `known`
   // (a search's count on its way to `target`) has counted already.
   void LineDownTo(uint64_t target, const LineMarks& known = {});
+  // What LineDown repeated leaves until LineNo is `line`, from a line start whose LineNo is
+  // not negative and not above `line`: the start of that line, or, when the file has no byte on
+  // it, the start of the file's last line that holds a byte, marked as the end (EndOfData).
+  // The lines up to the buffer that holds that line's start are counted a block at a time.
+  LineStep LineDownToLine(uint64_t line);
+
+  // The LFs from the cursor up to file position `position`, or nothing when the position lies
+  // before the cursor, beyond the data, or further than the buffer reaches with the cursor's
+  // byte kept in it. The cursor keeps its file position; the buffer may slide forwards once.
+  std::optional<uint64_t> LineFeedsUpTo(uint64_t position);
 
   void MarkEnd();
   void UnmarkEnd();
@@ -96,6 +106,8 @@ class ViewCursor {
   uint32_t Limit() const;
   void AddLines(uint64_t count);
   bool PassKnownLines(uint64_t target, const LineMarks& known);
+  template <typename Stop>
+  uint64_t PassBuffers(Stop stop);
 
   Dos& dos_;
   std::optional<uint16_t> handle_;

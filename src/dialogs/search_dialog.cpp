@@ -1,5 +1,12 @@
 #include "dialogs/search_dialog.h"
 
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "dialogs/field_answer.h"
 #include "screen/edit_field.h"
 #include "screen/main_layout.h"
 #include "screen/window.h"
@@ -39,30 +46,6 @@ void DrawSearchBox(const DialogContext& ui) {
   DrawBox(ui.screen, kFieldFrameTop, kFieldFrameLeft, kFieldFrameBottom, kFieldFrameRight, 1, attr);
 }
 
-std::string TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-// Edits the field until Enter, Esc or a left or right click, which it returns. Every other exit
-// key (Up, Tab, the middle button, a character typed into the last cell, ...) edits on with the
-// cursor back on the field's first cell.
-KeyCode EditSearchSpec(const DialogContext& ui, std::string& field) {
-  for (;;) {
-    int trimmed = 0;
-    KeyCode key = 0;
-    int row = kFieldRow;
-    int col = kFieldCol;
-    int cursorCol = kFieldCol;
-    ui.input.MouseShow();
-    EditField(ui.screen, ui.input, field, trimmed, key, 0, 0, ui.palette[1], ui.palette[1], row,
-              col, cursorCol);
-    ui.input.MouseHide();
-    if (key == kKeyEnter || key == kKeyEsc || key == kLeftClick || key == kRightClick) return key;
-  }
-}
-
 // A UTF-8 text file is searched for the field's characters, a PC file for their bytes. A
 // character that code page 437 has no byte for cannot be in a PC file: nothing is found.
 int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start) {
@@ -74,6 +57,18 @@ int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, in
   const std::optional<std::string> bytes = Cp437Bytes(characters);
   if (!bytes) return 0;
   return FindInFile(files, fileName, *bytes, start, search.SearchBufferSize, search.LinesPassed);
+}
+
+// The search backwards, for the file's text as the forward search reads it.
+int64_t FindBackward(DosFiles& files, std::string_view fileName, const SearchState& search,
+                     int64_t before) {
+  const std::u32string characters = Utf8Characters(search.SearchPattern);
+  if (search.Encoding == TextEncoding::kUtf8) {
+    return FindInUtf8FileBackward(files, fileName, characters, before, search.SearchBufferSize);
+  }
+  const std::optional<std::string> bytes = Cp437Bytes(characters);
+  if (!bytes) return 0;
+  return FindInFileBackward(files, fileName, *bytes, before, search.SearchBufferSize);
 }
 
 // The plane entries beside the field's cells, for the editor to take up with them.
@@ -109,10 +104,49 @@ void CloseSearch(const DialogContext& ui) {
   ui.input.MouseShow();
 }
 
-}  // namespace
+// Where a search goes: `backward` from before the last match, or from before the window's top
+// line (1-based offset `topOffset`) when there is none; forward otherwise.
+struct Direction {
+  bool backward = false;
+  int64_t topOffset = 1;
+};
 
-bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
-                  SearchState& search) {
+// The search for `text` once it is asked for, and what the user is shown when it finds nothing
+// or meets a disk error. The same text again (byte for byte, so a change of case is a new text)
+// goes on from the last match, and makes one second pass when nothing lies beyond it: forward
+// from the start of the file, backward from its end.
+bool LookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName, std::string text,
+             SearchState& search, Direction direction) {
+  search.SearchPattern = std::move(text);
+  const bool again = search.SearchPattern == search.SearchSpec;
+  search.SearchSpec = search.SearchPattern;
+  int64_t found = 0;
+  if (direction.backward) {
+    constexpr int64_t kFileEnd = INT64_MAX;
+    const int64_t before =
+        again && search.LastFoundOffset > 0 ? search.LastFoundOffset : direction.topOffset;
+    found = FindBackward(files, fileName, search, before);
+    if (found == 0) found = FindBackward(files, fileName, search, kFileEnd);
+    search.LinesPassed = {};
+  } else {
+    int64_t start = again ? search.LastFoundOffset + 1 : 1;
+    found = Find(files, fileName, search, start);
+    if (found == 0 && start > 1) {
+      start = 1;
+      found = Find(files, fileName, search, start);
+    }
+  }
+  search.FoundOffset = search.LastFoundOffset = found;
+
+  if (found == 0) ShowNoMatch(ui, search);
+  if (found < 0) ShowDiskError(ui);
+  CloseSearch(ui);
+  return found <= 0;
+}
+
+// The dialog: the field, then the search in `direction`.
+bool AskAndLookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                   SearchState& search, Direction direction) {
   ui.input.WaitMouseRelease();
   ui.input.MouseHide();
   ui.screen.PrintAt(kPrompt, kMessageRow, 1, ui.palette[4]);
@@ -124,29 +158,36 @@ bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fil
   std::string field = spec.bytes;
   field.resize(kFieldWidth, ' ');
   PutFieldPlane(ui, spec.plane);
-  const KeyCode key = EditSearchSpec(ui, field);
+  const KeyCode key = EditUntilAnswer(ui, field, 0, kFieldRow, kFieldCol);
   if (key == kKeyEsc || key == kRightClick || TrimmedLength(field) == 0) {
     CloseSearch(ui);
     return true;
   }
+  const std::string typed = ui.screen.ReadScreenCharacters(kFieldRow, kFieldCol, kFieldWidth).text;
+  return LookFor(ui, files, fileName, std::string(TrimBlanks(typed)), search, direction);
+}
 
-  search.SearchPattern =
-      TrimBlanks(ui.screen.ReadScreenCharacters(kFieldRow, kFieldCol, kFieldWidth).text);
-  // The same text again (byte for byte, so a change of case is a new text) goes on after the
-  // last match, and once more from the start when nothing follows it.
-  int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
-  search.SearchSpec = search.SearchPattern;
-  int64_t found = Find(files, fileName, search, start);
-  if (found == 0 && start > 1) {
-    start = 1;
-    found = Find(files, fileName, search, start);
-  }
-  search.FoundOffset = search.LastFoundOffset = found;
+}  // namespace
 
-  if (found == 0) ShowNoMatch(ui, search);
-  if (found < 0) ShowDiskError(ui);
-  CloseSearch(ui);
-  return found <= 0;
+bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                  SearchState& search) {
+  return AskAndLookFor(ui, files, fileName, search, {});
+}
+
+bool SearchAgain(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                 SearchState& search) {
+  ui.input.WaitMouseRelease();
+  ui.input.MouseHide();
+  return LookFor(ui, files, fileName, search.SearchSpec, search, {});
+}
+
+bool SearchPrevious(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                    SearchState& search, int64_t topOffset) {
+  const Direction backward{true, topOffset};
+  if (search.SearchSpec.empty()) return AskAndLookFor(ui, files, fileName, search, backward);
+  ui.input.WaitMouseRelease();
+  ui.input.MouseHide();
+  return LookFor(ui, files, fileName, search.SearchSpec, search, backward);
 }
 
 }  // namespace drk

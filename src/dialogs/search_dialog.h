@@ -41,4 +41,18 @@ struct SearchState {
 bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
                   SearchState& search);
 
+// The dialog's search for the last search's text (SearchSpec, which must not be empty) without
+// asking for it: the next match after the last one, or the first from the start. It shows the
+// dialog's answers to no match and to a disk error, and returns as SearchDialog does.
+bool SearchAgain(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                 SearchState& search);
+
+// The previous match of the last search's text, without the dialog: searched backwards from
+// the last match, or from the window's top line (`topOffset`, the 1-based offset of its first
+// byte) when there is none, and once more from the end of the file when nothing lies before it.
+// With no search text yet it runs the dialog, whose Enter searches backwards. It shows what the
+// dialog shows for no match and a disk error, and returns as SearchDialog does.
+bool SearchPrevious(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                    SearchState& search, int64_t topOffset);
+
 }  // namespace drk

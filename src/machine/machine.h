@@ -71,6 +71,10 @@ inline constexpr uint8_t kOpenReadWriteDenyWrite = 0x22;
 // a file of its own as it arrives; find-first and open reach that file by this name.
 inline constexpr char kStandardInputName[] = "(STDIN)";
 
+// The DOS name of the file a Unix command line named (`dorsik PATH`). The host leads it to that
+// path byte for byte, of any length the host allows, so that no rule of DOS names applies to it.
+inline constexpr char kGivenFileName[] = "(FILE)";
+
 // Bits of the device information word of function 44h, subfunction 00h.
 inline constexpr uint16_t kDeviceConsoleInput = 0x0001;
 inline constexpr uint16_t kDeviceConsoleOutput = 0x0002;
@@ -97,7 +101,8 @@ class Dos {
 
   // The command tail of the program segment prefix: at most 127 bytes, as DOS passes them.
   virtual std::string CommandTail() = 0;
-  // 40h: write bytes to a handle (1 is standard output, which may be redirected).
+  // 40h: write bytes to a handle (1 is standard output, 2 standard error; either may be
+  // redirected).
   virtual DosReply Write(uint16_t handle, std::span<const uint8_t> bytes) = 0;
   // 1Ah: find-first fills this area from now on.
   virtual void SetDiskTransferArea(FindArea* area) = 0;
@@ -110,7 +115,8 @@ class Dos {
   virtual DosReply Open(const char* path, uint8_t access) = 0;
   // 3Eh.
   virtual DosReply Close(uint16_t handle) = 0;
-  // 3Fh: AX = bytes read, fewer at the end of the file.
+  // 3Fh: AX = bytes read, fewer at the end of the file. Handle 0, where it is read, is standard
+  // input, which gives what has come so far, and 0 bytes at its end.
   virtual DosReply Read(uint16_t handle, uint8_t* buffer, uint16_t count) = 0;
   // 42h.
   virtual DosSeekReply Seek(uint16_t handle, uint8_t method, int64_t offset) = 0;

@@ -27,6 +27,58 @@ bool CountLineEnds(LineMarks& counted, std::string_view piece, int64_t position,
   return true;
 }
 
+// The backward search's piece loop, for any matcher: `findLast(piece, limit, atFileStart,
+// atFileEnd)` gives the offset in the piece of the last match that lies whole in it and begins
+// before offset `limit`, or npos; `atFileStart` and `atFileEnd` say that the piece begins at the
+// file's first byte and ends at its last (a matcher of characters passes over the bytes that end
+// a character cut off at the piece's start otherwise, and matches nothing across one cut off at
+// its end). `minLength` and `reach` are the fewest and the most bytes a match can take: a
+// file shorter than `minLength` holds none, and each piece overlaps the one read before it by
+// `reach` - 1 bytes. Failures end the search as FindInFile's do.
+template <typename FindLast>
+int64_t SearchPiecesBackward(DosFiles& files, std::string_view fileName, int64_t minLength,
+                             int64_t reach, int64_t beforeOffset, int32_t bufferSize,
+                             FindLast findLast) {
+  int16_t handle = -1;
+  files.FileOpen(fileName, handle);
+  if (files.DosErrorFlag()) return -1;
+
+  const int64_t size = files.FileSize(handle);
+  // Matches begin at the file positions below `starts`, and end by `end`.
+  const int64_t starts = std::min(beforeOffset - 1, size);
+  if (size < 1 || minLength > size || starts < 1) {
+    files.FileClose(handle);
+    return 0;
+  }
+  int64_t end = std::min(size, starts - 1 + reach);
+  const int64_t pieceSize = std::min<int64_t>(bufferSize, end);
+  std::string buffer(static_cast<size_t>(pieceSize), '\0');
+  int64_t found = 0;
+  for (;;) {
+    const int64_t position = std::max<int64_t>(end - pieceSize, 0);
+    buffer.resize(static_cast<size_t>(end - position));
+    files.FileSeek(handle, position);
+    if (!files.DosErrorFlag()) files.FileRead(handle, buffer);
+    if (files.DosErrorFlag()) {
+      files.FileClose(handle);
+      return -1;
+    }
+    const int64_t limit = std::min(end, starts) - position;
+    const size_t at = limit < 1 ? PatternMatcher::npos
+                                : findLast(std::string_view(buffer), static_cast<size_t>(limit),
+                                           position == 0, end == size);
+    if (at != PatternMatcher::npos) {
+      found = position + static_cast<int64_t>(at) + 1;
+      break;
+    }
+    if (position == 0) break;
+    // A pattern as long as a piece would not move on; callers keep it shorter.
+    end = std::min(end - 1, position - 1 + reach);
+  }
+  files.FileClose(handle);
+  return found;
+}
+
 // The search's piece loop, for a matcher that knows how to look through one piece. `find`
 // (piece, whether it begins one byte after the last match, whether it is the file's last)
 // gives the buffer offset of the first match in the piece, or npos; `next` (piece) the buffer
@@ -138,6 +190,43 @@ int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32strin
                        int64_t startOffset, int32_t bufferSize) {
   LineMarks passed;
   return FindInUtf8File(files, fileName, pattern, startOffset, bufferSize, passed);
+}
+
+int64_t FindInFileBackward(DosFiles& files, std::string_view fileName, std::string_view pattern,
+                           int64_t beforeOffset, int32_t bufferSize) {
+  const PatternMatcher matcher(pattern);
+  const auto length = static_cast<int64_t>(pattern.size());
+  return SearchPiecesBackward(
+      files, fileName, length, std::max<int64_t>(length, 1), beforeOffset, bufferSize,
+      [&](std::string_view piece, size_t limit, bool, bool) {
+        // The matches that begin before `limit` are those that lie whole in the bytes up to
+        // the pattern's length after it.
+        return matcher.FindLast(piece.substr(0, limit - 1 + pattern.size()));
+      });
+}
+
+int64_t FindInUtf8FileBackward(DosFiles& files, std::string_view fileName,
+                               std::u32string_view pattern, int64_t beforeOffset,
+                               int32_t bufferSize) {
+  const Utf8PatternMatcher matcher(pattern);
+  const auto reach = static_cast<int64_t>(std::max<size_t>(matcher.MaxMatchBytes(), 1));
+  return SearchPiecesBackward(
+      files, fileName, static_cast<int64_t>(pattern.size()), reach, beforeOffset, bufferSize,
+      [&](std::string_view piece, size_t limit, bool atFileStart, bool atFileEnd) {
+        // A piece that begins inside a character is looked through from the next character on,
+        // and each match after the one before from the character after its first.
+        auto boundaryFrom = [&](size_t at) {
+          for (int i = 0; i < 3 && at < piece.size() && IsContinuation(piece[at]); ++i) ++at;
+          return at;
+        };
+        size_t last = Utf8PatternMatcher::npos;
+        for (size_t at = matcher.Find(piece, atFileStart ? 0 : boundaryFrom(0), atFileEnd);
+             at != Utf8PatternMatcher::npos && at < limit;
+             at = matcher.Find(piece, boundaryFrom(at + 1), atFileEnd)) {
+          last = at;
+        }
+        return last;
+      });
 }
 
 }  // namespace drk

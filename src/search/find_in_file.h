@@ -33,4 +33,18 @@ int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32strin
 int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
                        int64_t startOffset, int32_t bufferSize, LineMarks& passed);
 
+// The search backwards: the 1-based offset of the first byte of the last match of `pattern`
+// that begins before `beforeOffset` (1-based; an offset beyond the end of the file asks for the
+// file's last match), 0 when there is none, or -1 as FindInFile gives it. The file is read from
+// its end towards its start in pieces of `bufferSize` bytes, each piece ending the pattern's
+// length less one byte after the start of the piece read before it, so that a match across the
+// start of a piece lies whole in the next.
+int64_t FindInFileBackward(DosFiles& files, std::string_view fileName, std::string_view pattern,
+                           int64_t beforeOffset, int32_t bufferSize);
+// The same in a UTF-8 text file, for a pattern of characters as FindInUtf8File matches it; the
+// pieces overlap by the most bytes a match can take, less one.
+int64_t FindInUtf8FileBackward(DosFiles& files, std::string_view fileName,
+                               std::u32string_view pattern, int64_t beforeOffset,
+                               int32_t bufferSize);
+
 }  // namespace drk

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -93,6 +94,28 @@ class ModelViewer {
       }
     }
     Draw();
+  }
+
+  // Line `line` at the top, or the end page when the file has no byte on it.
+  void GoToLine(uint64_t line) {
+    ended_ = false;
+    while (top_ + 1 > line) Up();
+    while (top_ + 1 < line) {
+      if (!Down()) {
+        for (int i = 0; i < height_ - 2; ++i) Up();
+        break;
+      }
+    }
+    Draw();
+  }
+
+  // The window row that shows the line holding file position `position`, or -1.
+  int RowOf(uint64_t position) const {
+    const auto line =
+        static_cast<size_t>(std::upper_bound(lines_.starts.begin(), lines_.starts.end(), position) -
+                            lines_.starts.begin() - 1);
+    const size_t row = line - top_;
+    return line >= top_ && row < static_cast<size_t>(height_) ? static_cast<int>(row) : -1;
   }
 
   void SetColOffset(int colOffset) {
@@ -215,11 +238,24 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
       for (int step = 0; step < 160; ++step) {
         std::string did;
         const int p = pick(rng);
+        std::optional<int> targetRow;  // the row the model shows a match's line on, after the move
         if (p < 5) {
           const uint64_t target = 1 + rng() % (file.size() + 20);
           did = "target " + std::to_string(target);
           h.GoTo(target);
           model.GoTo(target);
+          if (target <= file.size()) targetRow = model.RowOf(target);
+        } else if (p < 8) {
+          // A line near the top, near the end, past it, or anywhere.
+          const uint64_t lines = LineModel(file).starts.size();
+          const uint64_t choices[] = {1 + rng() % 3, lines - rng() % 3, lines + 1 + rng() % 40,
+                                      1 + rng() % (lines + 2)};
+          const uint64_t line = std::max<uint64_t>(choices[rng() % 4], 1);
+          did = "line " + std::to_string(line);
+          h.state.TargetLine = line;
+          h.Call(BrowseContinue);
+          model.GoToLine(line);
+          ASSERT_EQ(h.state.TargetLine, 0u);
         } else if (p < 10 && !file.empty()) {
           // A search's match, from the start or from a place before it, with the line ends the
           // search counted on its way, which the move to the match takes instead of reading.
@@ -234,6 +270,7 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
           h.engine.KnowLines(passed);
           h.GoTo(static_cast<uint64_t>(found));
           model.GoTo(static_cast<uint64_t>(found));
+          targetRow = model.RowOf(static_cast<uint64_t>(found));
         } else if (p < 11) {
           const int col = pick(rng) % 90;
           did = "scroll " + std::to_string(col);
@@ -253,6 +290,9 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
                      " step " + std::to_string(step) + ": " + did);
         ASSERT_EQ(h.state.LineNo, model.LineNo());
         ASSERT_EQ(h.TopFilePosition(), model.Start());
+        if (targetRow) {
+          ASSERT_EQ(h.engine.TargetRow(), *targetRow);
+        }
         ASSERT_EQ(h.state.ColOffset, model.ColOffset());
         ASSERT_EQ(h.Rows(), model.Rows());
         ASSERT_EQ(h.action, BrowseContinue);
@@ -317,6 +357,22 @@ TEST(EngineOracle, EndAcrossReadBoundaries) {
               ASSERT_EQ(h.state.LineNo, model.LineNo()) << key;
               ASSERT_EQ(h.TopFilePosition(), model.Start()) << key;
               ASSERT_EQ(h.Rows(), model.Rows()) << key;
+            }
+            // Go To Line counts the same lines a buffer at a time: the lines on either side of
+            // the boundary, the last line and the one past it.
+            const LineModel lines(file);
+            const auto atBoundary = static_cast<uint64_t>(
+                std::upper_bound(lines.starts.begin(), lines.starts.end(), boundary) -
+                lines.starts.begin());
+            const uint64_t last = lines.LastLineOfText() + 1;
+            for (const uint64_t line :
+                 {atBoundary - 1, atBoundary, atBoundary + 1, last, last + 1, uint64_t{2}}) {
+              h.state.TargetLine = line;
+              h.Call(BrowseContinue);
+              model.GoToLine(line);
+              ASSERT_EQ(h.state.LineNo, model.LineNo()) << "line " << line;
+              ASSERT_EQ(h.TopFilePosition(), model.Start()) << "line " << line;
+              ASSERT_EQ(h.Rows(), model.Rows()) << "line " << line;
             }
             h.Close();
           }

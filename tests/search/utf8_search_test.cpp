@@ -121,5 +121,35 @@ TEST_F(Utf8FileSearch, MatchesAcrossPiecesAndAfterAMatch) {
   EXPECT_EQ(Find(path, U"Ä", 7), 0);
 }
 
+// Backwards through random UTF-8 files in small pieces, which cut characters at their starts and
+// ends: the last of the forward search's matches before the offset.
+TEST_F(Utf8FileSearch, BackwardsFindsTheLastOfTheForwardMatches) {
+  const std::vector<std::string> pieces = {"a", "K", "ü", "Ü", "σ", "Σ", "日", "\n", " ", "\xC3"};
+  const std::vector<std::u32string> letters = {U"a", U"k", U"Ü", U"ς", U"日", U"?", U" "};
+  std::mt19937 random(26);
+  for (int round = 0; round < 300; ++round) {
+    std::string contents;
+    const size_t n = random() % 200;
+    for (size_t i = 0; i < n; ++i) contents += pieces[random() % pieces.size()];
+    const std::string path = dir.Write("random.txt", contents);
+    std::u32string pattern;
+    const size_t m = 1 + random() % 3;
+    for (size_t i = 0; i < m; ++i) pattern += letters[random() % letters.size()];
+    const int64_t before =
+        round % 3 == 0 ? INT64_MAX : static_cast<int64_t>(random() % (contents.size() + 2));
+    int64_t expected = 0;
+    for (int64_t at = FindInUtf8File(files, path, pattern, 1, 1 << 16); at > 0 && at < before;
+         at = FindInUtf8File(files, path, pattern, at + 1, 1 << 16)) {
+      expected = at;
+    }
+    for (const int32_t bufferSize : {13, 37, 4096}) {
+      SCOPED_TRACE("round " + std::to_string(round) + " pieces of " + std::to_string(bufferSize) +
+                   " before " + std::to_string(before));
+      ASSERT_EQ(FindInUtf8FileBackward(files, path, pattern, before, bufferSize), expected)
+          << testing::PrintToString(contents);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drk

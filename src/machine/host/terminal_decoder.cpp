@@ -97,6 +97,10 @@ std::optional<ExtendedKey> TildeKey(int number) {
       return kF11;
     case 24:
       return kF12;
+    case 25: {  // F13, which rxvt and the Linux console send for Shift+F3
+      const ExtendedKey f3 = FunctionKey(3);
+      return ExtendedKey{f3.shift, f3.shift, f3.ctrl, f3.alt};
+    }
     default:
       return std::nullopt;
   }

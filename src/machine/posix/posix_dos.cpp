@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace drk {
@@ -236,6 +237,7 @@ PosixDos::PosixDos(std::string commandTail, int stdoutFd, bool utf8Terminal)
     : tail_(std::move(commandTail)),
       stdoutFd_(stdoutFd),
       stdoutIsTerminal_(stdoutFd >= 0 && ::isatty(stdoutFd) == 1),
+      stderrIsTerminal_(::isatty(STDERR_FILENO) == 1),
       utf8Terminal_(utf8Terminal) {
   if (tail_.size() > 127) tail_.resize(127);
 }
@@ -254,13 +256,15 @@ std::string PosixDos::CommandTail() {
 // typed) would act on the terminal instead of showing; it is written as "?". Output that is
 // redirected keeps every byte. The count written is that of the bytes asked for.
 DosReply PosixDos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
-  if (handle != 1) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
+  if (handle != 1 && handle != 2) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
+  const int fd = handle == 1 ? stdoutFd_ : STDERR_FILENO;
+  const bool terminal = handle == 1 ? stdoutIsTerminal_ : stderrIsTerminal_;
   const std::string shown =
-      stdoutIsTerminal_ ? ShownOnTerminal(bytes, utf8Terminal_)
-                        : std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      terminal ? ShownOnTerminal(bytes, utf8Terminal_)
+               : std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   size_t done = 0;
   while (done < shown.size()) {
-    const ssize_t n = ::write(stdoutFd_, shown.data() + done, shown.size() - done);
+    const ssize_t n = ::write(fd, shown.data() + done, shown.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return Refuse(kWriteFault, kWriteFault);
     done += static_cast<size_t>(n);
@@ -319,6 +323,14 @@ DosReply PosixDos::Fail(const HostFailure& failure) {
   return Refuse(failure.code, failure.extended);
 }
 
+bool PosixDos::Given(const char* dosName) const {
+  return givenFile_ && std::string_view(dosName) == kGivenFileName;
+}
+
+std::string PosixDos::HostPathOf(const char* dosName) const {
+  return Given(dosName) ? *givenFile_ : HostPath(dosName);
+}
+
 int PosixDos::HostFd(uint16_t handle) const {
   if (handle < kFirstFileHandle) return -1;
   const size_t index = handle - kFirstFileHandle;
@@ -342,22 +354,23 @@ int PosixDos::HostFd(uint16_t handle) const {
 DosReply PosixDos::Open(const char* path, uint8_t access) {
   const uint8_t mode = access & 0x07;
   if (mode > 2) return Refuse(kDosInvalidAccessCode, kDosInvalidAccessCode);
-  const std::string host = HostPath(path);
-  if (host == kStandardInputName) return OpenStandardInput();
+  const std::string host = HostPathOf(path);
+  if (!Given(path) && host == kStandardInputName) return OpenStandardInput();
   if (std::find(fds_.begin(), fds_.end(), -1) == fds_.end() &&
       fds_.size() > kLastFileHandle - kFirstFileHandle) {
     return Refuse(kDosTooManyOpenFiles, kDosTooManyOpenFiles);
   }
   struct stat st;
   constexpr uint8_t kSharingModeBits = 0x70;
-  const int same = (access & kSharingModeBits) != 0 ? ReopenOpenFile(host) : -1;
+  bool ownPosition = true;
+  const int same = (access & kSharingModeBits) != 0 ? ReopenOpenFile(host, ownPosition) : -1;
   if (same >= 0) {
     if (mode != 0 && ::fstat(same, &st) == 0 &&
         (DosAttributes(st, LastComponent(host)) & kAttrReadOnly) != 0) {
       ::close(same);
       return Refuse(kDosAccessDenied, kDosAccessDenied);
     }
-    return Adopt(same, true, host);
+    return Adopt(same, ownPosition, host);
   }
   if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
   if (!S_ISREG(st.st_mode)) return Refuse(kDosAccessDenied, kDosAccessDenied);
@@ -384,8 +397,9 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
 }
 
 // Through the descriptor's own name under /proc, which leads to the open file whatever has
-// become of its name, with a file position of its own.
-int PosixDos::ReopenOpenFile(const std::string& host) {
+// become of its name, with a file position of its own. Without /proc, a duplicate of the
+// descriptor: the two then share one file position, which neither remembers.
+int PosixDos::ReopenOpenFile(const std::string& host, bool& ownPosition) {
   for (size_t i = 0; i < fds_.size(); ++i) {
     if (fds_[i] < 0 || names_[i] != host) continue;
     const std::string own = "/proc/self/fd/" + std::to_string(fds_[i]);
@@ -394,9 +408,16 @@ int PosixDos::ReopenOpenFile(const std::string& host) {
            errno == EINTR) {
       GiveWay();
     }
-    if (fd < 0) continue;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    ownPosition = fd >= 0;
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    fd = ::fcntl(fds_[i], F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) {
+      positions_[i] = kPositionShared;
+      return fd;
+    }
   }
   return -1;
 }
@@ -415,6 +436,8 @@ DosReply PosixDos::Adopt(int fd, bool ownPosition, std::string name) {
   names_[slot - fds_.begin()] = std::move(name);
   positions_.resize(fds_.size());
   positions_[slot - fds_.begin()] = ownPosition ? 0 : kPositionShared;
+  kept_.resize(fds_.size());
+  kept_[slot - fds_.begin()] = false;
   return {false, static_cast<uint16_t>(kFirstFileHandle + (slot - fds_.begin()))};
 }
 
@@ -426,7 +449,9 @@ DosReply PosixDos::OpenStandardInput() {
   bool ownPosition = true;
   const int fd = standardInput_->OpenForReading(ownPosition);
   if (fd < 0) return Fail(DosFailureFor(errno));
-  return Adopt(fd, ownPosition);
+  const DosReply reply = Adopt(fd, ownPosition);
+  if (!reply.carry) kept_[reply.ax - kFirstFileHandle] = true;
+  return reply;
 }
 
 void PosixDos::Remember(uint16_t handle, int64_t position) {
@@ -463,7 +488,7 @@ DosReply PosixDos::DeviceInformation(uint16_t handle) {
   return {false, kDeviceIsDevice | kDeviceConsoleInput | kDeviceConsoleOutput};
 }
 
-// The standard handles are the host's terminal: they are never closed, read or moved here.
+// The standard handles are never closed or moved here.
 DosReply PosixDos::Close(uint16_t handle) {
   const int fd = HostFd(handle);
   if (fd < 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
@@ -471,11 +496,26 @@ DosReply PosixDos::Close(uint16_t handle) {
   while (!fds_.empty() && fds_.back() < 0) fds_.pop_back();
   names_.resize(fds_.size());
   positions_.resize(fds_.size());
+  kept_.resize(fds_.size());
   if (::close(fd) != 0 && errno != EINTR) return Fail(DosFailureFor(errno));
   return {false, 0};
 }
 
+// Standard input read where it stands, as a program whose input is redirected reads it: what
+// has come, up to `count` bytes, without waiting for more once something came. Only a run that
+// passes its input through (its output not a terminal) reads it so; a viewer run keeps it
+// instead (KeepStandardInput) and takes its keys from the terminal.
+DosReply PosixDos::ReadStandardInput(uint8_t* buffer, uint16_t count) {
+  if (!standardInputReadable_) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, count);
+    if (n >= 0) return {false, static_cast<uint16_t>(n)};
+    if (errno != EINTR) return Fail(DosFailureFor(errno));
+  }
+}
+
 DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
+  if (handle == 0) return ReadStandardInput(buffer, count);
   const int fd = HostFd(handle);
   if (fd < 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
   const int64_t position = positions_[handle - kFirstFileHandle];
@@ -494,6 +534,13 @@ DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
     done += static_cast<size_t>(n);
   }
   if (position >= 0) Remember(handle, position + static_cast<int64_t>(done));
+  if (kept_[handle - kFirstFileHandle]) {
+    // The kept file's copy reads ahead of its readers by a bounded amount: it is told how far
+    // they have come.
+    const int64_t end = position >= 0 ? position + static_cast<int64_t>(done)
+                                      : static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR));
+    if (end >= 0) standardInput_->ReadTo(static_cast<uint64_t>(end));
+  }
   return {false, static_cast<uint16_t>(done)};
 }
 
@@ -525,8 +572,8 @@ DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
 // that follows a find-first must reach the very file the find-first reported. Hidden, system
 // and directory entries are found only when the mask asks for them, as DOS does.
 DosReply PosixDos::FindFirst(const char* path, uint16_t attributeMask) {
-  const std::string host = HostPath(path);
-  if (host == kStandardInputName) return FindStandardInput();
+  const std::string host = HostPathOf(path);
+  if (!Given(path) && host == kStandardInputName) return FindStandardInput();
   struct stat st;
   if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
   if (!IsViewable(st)) return Refuse(kDosAccessDenied, kDosAccessDenied);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/machine.h"
@@ -50,6 +51,8 @@ class KeptFile {
   // `ownPosition` tells whether its file position is its own or shared with every other
   // descriptor this gave.
   virtual int OpenForReading(bool& ownPosition) = 0;
+  // A read of a descriptor it gave has ended at file position `end`.
+  virtual void ReadTo(uint64_t end) = 0;
 
  protected:
   ~KeptFile() = default;
@@ -58,8 +61,8 @@ class KeptFile {
 class PosixDos : public Dos {
  public:
   // `commandTail` is what DOS would pass after the program name; it is cut to 127 bytes.
-  // Standard output is written to `stdoutFd`; `utf8Terminal` tells whether a terminal there
-  // decodes UTF-8.
+  // Standard output (handle 1) is written to `stdoutFd`, standard error (handle 2) to the
+  // host's own; `utf8Terminal` tells whether a terminal there decodes UTF-8.
   explicit PosixDos(std::string commandTail, int stdoutFd = 1, bool utf8Terminal = false);
   ~PosixDos() override;
   PosixDos(const PosixDos&) = delete;
@@ -87,6 +90,12 @@ class PosixDos : public Dos {
 
   // Where kStandardInputName leads; without a kept file the name is found nowhere.
   void KeepStandardInput(KeptFile* file) { standardInput_ = file; }
+  // Where kGivenFileName leads: `hostPath` exactly as given. Without it the name is an
+  // ordinary DOS name.
+  void NameGivenFile(std::string hostPath) { givenFile_ = std::move(hostPath); }
+  // Lets reads of handle 0 take what standard input sends, for a run that passes it through to
+  // standard output; otherwise handle 0 is refused like the other standard handles.
+  void LetStandardInputBeRead() { standardInputReadable_ = true; }
 
   // Handles 0 to 4 are the standard DOS handles; files get 5 and up, the lowest free first.
   static constexpr uint16_t kFirstFileHandle = 5;
@@ -101,30 +110,41 @@ class PosixDos : public Dos {
   DosReply Fail(const HostFailure& failure);
   // Looks a host name up into `st`; the reply to give when it cannot be found or examined.
   std::optional<DosReply> LookUp(const std::string& host, struct stat& st);
+  // The host descriptor of a file handle, or -1.
+  int HostFd(uint16_t handle) const;
 
  private:
-  int HostFd(uint16_t handle) const;
   // Gives a host descriptor open for reading the lowest free file handle. The file position
   // of one that shares it with other descriptors is never remembered: they move it too.
   DosReply Adopt(int fd, bool ownPosition = true, std::string name = {});
   // A new descriptor of the file that an open handle of `host` reads, or -1 with none open.
-  int ReopenOpenFile(const std::string& host);
+  // `ownPosition` tells whether its file position is its own.
+  int ReopenOpenFile(const std::string& host, bool& ownPosition);
   // Where the host file pointer of a handle now stands, when it is known and its own.
   void Remember(uint16_t handle, int64_t position);
   void GiveWay() const;
   DosReply FindStandardInput();
+  DosReply ReadStandardInput(uint8_t* buffer, uint16_t count);
+  // Whether a DOS name is kGivenFileName while a given file is named, and the host path a DOS
+  // name leads to.
+  bool Given(const char* dosName) const;
+  std::string HostPathOf(const char* dosName) const;
   DosReply OpenStandardInput();
 
   std::string tail_;
   int stdoutFd_;
   bool stdoutIsTerminal_;
+  bool stderrIsTerminal_;
   bool utf8Terminal_;
   FindArea* dta_ = nullptr;
   CriticalErrorHandler* criticalHandler_ = nullptr;
   uint16_t extendedError_ = 0;
   std::vector<int> fds_;            // host descriptor of handle kFirstFileHandle + i, -1 when free
   std::vector<std::string> names_;  // the host name each descriptor was opened by
+  std::vector<bool> kept_;          // the handle reads the kept file of standard input
   KeptFile* standardInput_ = nullptr;
+  std::optional<std::string> givenFile_;
+  bool standardInputReadable_ = false;
   std::function<void()> interrupted_;
   // The host file offset of each descriptor, as far as this object has moved it.
   static constexpr int64_t kPositionUnknown = -1;

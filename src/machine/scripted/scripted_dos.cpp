@@ -8,8 +8,8 @@ namespace drk {
 ScriptedDos::ScriptedDos(std::string commandTail) : PosixDos(std::move(commandTail), -1) {}
 
 DosReply ScriptedDos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
-  if (handle != 1) return {true, 6};
-  output.append(bytes.begin(), bytes.end());
+  if (handle != 1 && handle != 2) return {true, 6};
+  (handle == 1 ? output : errors).append(bytes.begin(), bytes.end());
   return {false, static_cast<uint16_t>(bytes.size())};
 }
 
@@ -87,6 +87,12 @@ DosReply ScriptedDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
   if (readLimit_) {
     count = std::min(count, *readLimit_);
     readLimit_.reset();
+  }
+  if (handle == 0) {
+    const size_t n = std::min<size_t>(count, standardInput.size());
+    std::copy_n(standardInput.begin(), n, buffer);
+    standardInput.erase(0, n);
+    return {false, static_cast<uint16_t>(n)};
   }
   const DosReply reply = PosixDos::Read(handle, buffer, count);
   if (!reply.carry) bytesRead += reply.ax;

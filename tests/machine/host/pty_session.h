@@ -181,11 +181,6 @@ class PtySession {
   pid_t pid() const { return pid_; }
   // The process group the terminal's input goes to.
   pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
-  // The bytes the program wrote that the terminal has not read yet.
-  int Unread() const {
-    int pending = 0;
-    return ioctl(master_, FIONREAD, &pending) == 0 ? pending : -1;
-  }
 
  private:
   void Feed(std::string_view bytes) { vterm_input_write(term_, bytes.data(), bytes.size()); }
