@@ -52,10 +52,15 @@ int64_t FindInUtf8FileBackward(DosFiles& files, std::string_view fileName,
 // terminal (as SequenceReader reads them, in `encoding`): SGR sequences are left out and an
 // overstruck character is one character, so that a word in bold in a manual page, or one that a
 // colour change cuts in two, is found. The result is the file's 1-based offset of the first byte
-// of the match's first character. `pattern` is the search field's bytes: matched as bytes in a
-// PC file, as their characters in UTF-8 text.
-int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::string_view pattern,
+// of the match's first character. `pattern` is matched as its characters in UTF-8 text, as their
+// code page 437 bytes in a PC file (where a character without such a byte is never found).
+int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
                         TextEncoding encoding, int64_t startOffset, int32_t bufferSize,
                         LineMarks& passed);
+// The same backwards, as FindInFileBackward goes: the last match that begins before
+// `beforeOffset`.
+int64_t FindInShownTextBackward(DosFiles& files, std::string_view fileName,
+                                std::u32string_view pattern, TextEncoding encoding,
+                                int64_t beforeOffset, int32_t bufferSize);
 
 }  // namespace drk

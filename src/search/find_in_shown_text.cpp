@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@ namespace drk {
 
 namespace {
 
-// How far before the start offset the reading begins, so that a sequence or an overstrike that
-// begins before it is read as a whole, as the window shows it: more than the longest sequence.
+constexpr size_t npos = std::string::npos;
+
+// How far before the bytes searched the reading begins, so that a sequence or an overstrike that
+// begins before them is read as a whole, as the window shows it: more than the longest sequence.
 constexpr uint64_t kLeadIn = 2 * SequenceReader::kMaxSequence;
 
 bool IsContinuation(char b) {
@@ -25,7 +28,7 @@ class ShownText {
   ShownText(TextEncoding encoding, uint64_t from) : reader_({true, encoding, {}}), from_(from) {}
 
   // The units of a piece of the file that begins at file offset `at`; `last`: the file ends
-  // with it. Units that begin before the start offset are read and left out.
+  // with it. Units that begin before `from` are read and left out.
   void Add(std::string_view piece, uint64_t at, bool last) {
     ShownUnit unit;
     for (size_t i = 0; i < piece.size(); ++i) {
@@ -47,6 +50,11 @@ class ShownText {
 
   const std::string& text() const { return text_; }
   uint64_t OffsetOf(size_t index) const { return offsets_[index]; }
+  // How many of the bytes come from file offset `at` or later.
+  size_t BytesFrom(uint64_t at) const {
+    return static_cast<size_t>(offsets_.end() -
+                               std::lower_bound(offsets_.begin(), offsets_.end(), at));
+  }
 
  private:
   void Append(const ShownUnit& unit) {
@@ -61,6 +69,44 @@ class ShownText {
   std::vector<uint64_t> offsets_;
 };
 
+// The pattern as the file's encoding matches it: its bytes in a PC file, its characters in UTF-8
+// text. A character that code page 437 has no byte for is in no PC file.
+class ShownMatcher {
+ public:
+  ShownMatcher(std::u32string_view pattern, TextEncoding encoding)
+      : utf8_(encoding == TextEncoding::kUtf8),
+        bytes_(Cp437Bytes(pattern)),
+        pc_(bytes_ ? *bytes_ : std::string()),
+        characters_(pattern) {}
+
+  bool Possible() const { return utf8_ || bytes_.has_value(); }
+  bool utf8() const { return utf8_; }
+  // The most bytes of shown text a match takes.
+  size_t Longest() const { return utf8_ ? characters_.MaxMatchBytes() : pc_.size(); }
+  // The first match at or after `from` (a character's start), or npos.
+  size_t Find(const std::string& text, size_t from) const {
+    return utf8_ ? characters_.Find(text, from, true) : pc_.Find(text, from);
+  }
+  // The start of the character after the one at `at`.
+  size_t After(const std::string& text, size_t at) const {
+    ++at;
+    while (utf8_ && at < text.size() && IsContinuation(text[at])) ++at;
+    return at;
+  }
+
+ private:
+  bool utf8_;
+  std::optional<std::string> bytes_;
+  PatternMatcher pc_;
+  Utf8PatternMatcher characters_;
+};
+
+bool ReadPiece(DosFiles& files, int16_t handle, uint64_t at, std::string& piece) {
+  files.FileSeek(handle, static_cast<int64_t>(at));
+  if (!files.DosErrorFlag()) files.FileRead(handle, piece);
+  return !files.DosErrorFlag();
+}
+
 }  // namespace
 
 // The file is read in pieces from a little before the start offset on, each piece added to the
@@ -68,7 +114,7 @@ class ShownText {
 // in the file's bytes, piece after piece; a match that begins in an earlier piece than the one
 // that completes it gives the count up, which only costs the move to the match a count of its
 // own. Failures end the search as FindInFile's do.
-int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::string_view pattern,
+int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
                         TextEncoding encoding, int64_t startOffset, int32_t bufferSize,
                         LineMarks& passed) {
   passed = {};
@@ -77,16 +123,14 @@ int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::string_
   if (files.DosErrorFlag()) return -1;
   const int64_t size = files.FileSize(handle);
   const int64_t start = std::max<int64_t>(startOffset, 1);
-  if (size < 1 || start > size || pattern.empty()) {
+  const ShownMatcher matcher(pattern, encoding);
+  if (size < 1 || start > size || pattern.empty() || !matcher.Possible()) {
     files.FileClose(handle);
     return 0;
   }
 
-  const bool utf8 = encoding == TextEncoding::kUtf8;
-  const PatternMatcher bytes(pattern);
-  const Utf8PatternMatcher characters(Cp437Characters(pattern));
-  const size_t longest = utf8 ? characters.MaxMatchBytes() : pattern.size();
   const auto from = static_cast<uint64_t>(start - 1);
+  const auto end = static_cast<uint64_t>(size);
   const auto pieceSize = static_cast<uint64_t>(std::max<int32_t>(bufferSize, 1));
   ShownText shown(encoding, from);
   std::string piece;
@@ -94,23 +138,20 @@ int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::string_
   LineMarks counted;
   counted.From = counted.To = from;
   for (;;) {
-    piece.resize(static_cast<size_t>(std::min(pieceSize, static_cast<uint64_t>(size) - position)));
-    files.FileSeek(handle, static_cast<int64_t>(position));
-    if (!files.DosErrorFlag()) files.FileRead(handle, piece);
-    if (files.DosErrorFlag()) {
+    piece.resize(static_cast<size_t>(std::min(pieceSize, end - position)));
+    if (!ReadPiece(files, handle, position, piece)) {
       files.FileClose(handle);
       return -1;
     }
     const uint64_t pieceStart = position;
     position += piece.size();
-    const bool last = position >= static_cast<uint64_t>(size);
+    const bool last = position >= end;
     shown.Add(piece, pieceStart, last);
-    const size_t found =
-        utf8 ? characters.Find(shown.text(), 0, true) : bytes.Find(shown.text(), 0);
+    const size_t found = matcher.Find(shown.text(), 0);
     // Counted up to the piece's start, or to the start offset in the piece that holds it.
     const uint64_t countFrom = std::max(from, pieceStart);
     const auto* raw = reinterpret_cast<const uint8_t*>(piece.data()) + (countFrom - pieceStart);
-    if (found != std::string::npos) {
+    if (found != npos) {
       const uint64_t match = shown.OffsetOf(found);
       if (counted.To == countFrom && match >= countFrom) {
         counted.Count(raw, static_cast<size_t>(match + 1 - countFrom), countFrom);
@@ -120,9 +161,59 @@ int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::string_
       return static_cast<int64_t>(match + 1);
     }
     if (last) break;
-    if (position > countFrom)
+    if (position > countFrom) {
       counted.Count(raw, static_cast<size_t>(position - countFrom), countFrom);
-    shown.KeepLast(longest > 0 ? longest - 1 : 0, utf8);
+    }
+    shown.KeepLast(matcher.Longest() - 1, matcher.utf8());
+  }
+  files.FileClose(handle);
+  return 0;
+}
+
+// Pieces from the end towards the start: each one read with a lead-in before it and as much
+// after it as a match that begins in it can take of the shown text, and its last match taken.
+int64_t FindInShownTextBackward(DosFiles& files, std::string_view fileName,
+                                std::u32string_view pattern, TextEncoding encoding,
+                                int64_t beforeOffset, int32_t bufferSize) {
+  int16_t handle = -1;
+  files.FileOpen(fileName, handle);
+  if (files.DosErrorFlag()) return -1;
+  const int64_t size = files.FileSize(handle);
+  const ShownMatcher matcher(pattern, encoding);
+  if (size < 1 || beforeOffset <= 1 || pattern.empty() || !matcher.Possible()) {
+    files.FileClose(handle);
+    return 0;
+  }
+  const auto end = static_cast<uint64_t>(size);
+  const uint64_t limit = std::min(static_cast<uint64_t>(beforeOffset - 1), end);
+  const auto pieceSize = static_cast<uint64_t>(std::max<int32_t>(bufferSize, 1));
+  std::string piece;
+  for (uint64_t pieceEnd = limit; pieceEnd > 0;) {
+    const uint64_t pieceStart = pieceEnd - std::min(pieceEnd, pieceSize);
+    ShownText shown(encoding, pieceStart);
+    uint64_t position = pieceStart - std::min(pieceStart, kLeadIn);
+    uint64_t readTo = pieceEnd;
+    do {
+      piece.resize(static_cast<size_t>(std::min(readTo, end) - position));
+      if (!ReadPiece(files, handle, position, piece)) {
+        files.FileClose(handle);
+        return -1;
+      }
+      shown.Add(piece, position, position + piece.size() >= end);
+      position += piece.size();
+      readTo = position + kLeadIn;
+    } while (position < end && shown.BytesFrom(pieceEnd) < matcher.Longest());
+    std::optional<uint64_t> lastMatch;
+    const std::string& text = shown.text();
+    for (size_t at = matcher.Find(text, 0); at != npos && shown.OffsetOf(at) < pieceEnd;
+         at = matcher.Find(text, matcher.After(text, at))) {
+      lastMatch = shown.OffsetOf(at);
+    }
+    if (lastMatch) {
+      files.FileClose(handle);
+      return static_cast<int64_t>(*lastMatch + 1);
+    }
+    pieceEnd = pieceStart;
   }
   files.FileClose(handle);
   return 0;

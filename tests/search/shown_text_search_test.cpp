@@ -11,6 +11,7 @@
 #include "screen/sequence_reader.h"
 #include "search/find_in_file.h"
 #include "search/find_pattern.h"
+#include "search/utf8_pattern.h"
 #include "support/temp_dir.h"
 
 namespace drk {
@@ -20,8 +21,13 @@ class ShownTextSearch : public ::testing::Test {
  protected:
   int64_t Find(const std::string& contents, std::string_view pattern, int64_t start,
                TextEncoding encoding = TextEncoding::kCp437, int32_t bufferSize = 4096) {
-    return FindInShownText(files, dir.Write("shown.txt", contents), pattern, encoding, start,
-                           bufferSize, passed);
+    return FindInShownText(files, dir.Write("shown.txt", contents), Utf8Characters(pattern),
+                           encoding, start, bufferSize, passed);
+  }
+  int64_t FindBackward(const std::string& contents, std::string_view pattern, int64_t before,
+                       int32_t bufferSize = 4096) {
+    return FindInShownTextBackward(files, dir.Write("shown.txt", contents), Utf8Characters(pattern),
+                                   TextEncoding::kCp437, before, bufferSize);
   }
 
   test::TempDir dir;
@@ -54,18 +60,25 @@ TEST_F(ShownTextSearch, FindsWhatTheWindowShows) {
   for (const Case& c : cases) {
     EXPECT_EQ(Find(c.contents, c.pattern, c.start), c.found) << c.what;
   }
+  // Backwards: the last match before an offset, the bold word of a manual page too.
+  EXPECT_EQ(FindBackward(manual + manual, "name", 100), static_cast<int64_t>(manual.size()) + 1);
+  EXPECT_EQ(FindBackward(manual + manual, "name", static_cast<int64_t>(manual.size()) + 1), 1);
+  EXPECT_EQ(FindBackward(manual, "name", 1), 0);
 }
 
 TEST_F(ShownTextSearch, Utf8CharactersAndTheLinesPassed) {
-  // é in the field is code page 437 byte 82h; in the file a bold é of two bytes.
-  EXPECT_EQ(Find("x\n\ncaf\xC3\xA9\b\xC3\xA9!", "caf\x82!", 1, TextEncoding::kUtf8), 4);
+  // A bold é of two bytes.
+  EXPECT_EQ(Find("x\n\ncaf\xC3\xA9\b\xC3\xA9!", "café!", 1, TextEncoding::kUtf8), 4);
   EXPECT_EQ(passed.LineFeeds, 2u);
   EXPECT_EQ(passed.LastLineStart, 3u);
   EXPECT_EQ(passed.To, 4u);
   EXPECT_EQ(Find("a\x1b[1m\n", "a", 1), 1);
-  EXPECT_EQ(FindInShownText(files, (dir.path() / "missing").string(), "a", TextEncoding::kCp437, 1,
+  EXPECT_EQ(FindInShownText(files, (dir.path() / "missing").string(), U"a", TextEncoding::kCp437, 1,
                             4096, passed),
             -1);
+  // In a PC file a character that code page 437 lacks is found nowhere; é is its byte 82h.
+  EXPECT_EQ(Find("a\x82", "д", 1), 0);
+  EXPECT_EQ(Find("a\x82\b\x82", "é", 1), 2);
 }
 
 // Random text of letters, line ends, SGR sequences, overstrike and stray escapes, against the
@@ -96,6 +109,20 @@ TEST_F(ShownTextSearch, AgreesWithThePlainSearchOfTheShownText) {
     const int64_t expected = at == PatternMatcher::npos ? 0 : static_cast<int64_t>(offsets[at]) + 1;
     SCOPED_TRACE(testing::Message() << "round " << round << ", pattern " << pattern);
     ASSERT_EQ(Find(contents, pattern, start, TextEncoding::kCp437, bufferSize), expected);
+    std::string whole;
+    std::vector<uint64_t> wholeOffsets;
+    for (const ShownUnit& u : ShowText(contents, {true, TextEncoding::kCp437, {}})) {
+      whole += u.text();
+      wholeOffsets.push_back(u.offset);
+    }
+    int64_t lastBefore = 0;
+    const PatternMatcher matcher(pattern);
+    for (size_t m = matcher.Find(whole, 0);
+         m != PatternMatcher::npos && static_cast<int64_t>(wholeOffsets[m]) + 1 < start;
+         m = matcher.Find(whole, m + 1)) {
+      lastBefore = static_cast<int64_t>(wholeOffsets[m]) + 1;
+    }
+    ASSERT_EQ(FindBackward(contents, pattern, start, bufferSize), lastBefore) << "backwards";
     if (expected > 0 && passed.To != 0) {
       uint64_t lineFeeds = 0;
       for (int64_t i = start - 1; i < expected; ++i) lineFeeds += contents[i] == '\n';

@@ -73,7 +73,7 @@ struct HostMachine::Devices final : FrameSource {
       : screen(environment, *this, copy), input(screen, copy, watch), notices(copy) {}
 
   void ComposeFrame(ScreenFrame& frame) override {
-    frame = FrameFromVideo(video.ScreenPage(), video.ReadCursor(0));
+    frame = FrameFromVideo(video.ScreenPage(), video.ScreenPlane(), video.ReadCursor(0));
     const MouseTracker& tracker = input.tracker();
     if (screen.caps().mouse && mouse.PointerVisible() && tracker.located()) {
       uint16_t& cell = frame.cells[tracker.row() * kScreenColumns + tracker.col()];
