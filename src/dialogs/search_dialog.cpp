@@ -1,7 +1,10 @@
 #include "dialogs/search_dialog.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "dialogs/field_answer.h"
 #include "screen/edit_field.h"
@@ -43,30 +46,45 @@ void DrawSearchBox(const DialogContext& ui) {
   DrawBox(ui.screen, kFieldFrameTop, kFieldFrameLeft, kFieldFrameBottom, kFieldFrameRight, 1, attr);
 }
 
+// A UTF-8 text file is searched for the field's characters, a PC file for their bytes. A
+// character that code page 437 has no byte for cannot be in a PC file: nothing is found.
 int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start) {
+  const std::u32string characters = Utf8Characters(search.SearchPattern);
   if (search.Encoding == TextEncoding::kUtf8) {
-    return FindInUtf8File(files, fileName, Cp437Characters(search.SearchPattern), start,
-                          search.SearchBufferSize, search.LinesPassed);
+    return FindInUtf8File(files, fileName, characters, start, search.SearchBufferSize,
+                          search.LinesPassed);
   }
-  return FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                    search.LinesPassed);
+  const std::optional<std::string> bytes = Cp437Bytes(characters);
+  if (!bytes) return 0;
+  return FindInFile(files, fileName, *bytes, start, search.SearchBufferSize, search.LinesPassed);
 }
 
 // The search backwards, for the file's text as the forward search reads it.
 int64_t FindBackward(DosFiles& files, std::string_view fileName, const SearchState& search,
                      int64_t before) {
+  const std::u32string characters = Utf8Characters(search.SearchPattern);
   if (search.Encoding == TextEncoding::kUtf8) {
-    return FindInUtf8FileBackward(files, fileName, Cp437Characters(search.SearchPattern), before,
-                                  search.SearchBufferSize);
+    return FindInUtf8FileBackward(files, fileName, characters, before, search.SearchBufferSize);
   }
-  return FindInFileBackward(files, fileName, search.SearchPattern, before, search.SearchBufferSize);
+  const std::optional<std::string> bytes = Cp437Bytes(characters);
+  if (!bytes) return 0;
+  return FindInFileBackward(files, fileName, *bytes, before, search.SearchBufferSize);
+}
+
+// The plane entries beside the field's cells, for the editor to take up with them.
+void PutFieldPlane(const DialogContext& ui, const std::vector<PlaneCell>& plane) {
+  const std::span<PlaneCell> entries =
+      ui.screen.PlaneCellsAt(ui.screen.CellAddress(kFieldRow, kFieldCol), kFieldWidth);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i] = i < plane.size() ? plane[i] : PlaneCell{};
+  }
 }
 
 void ShowNoMatch(const DialogContext& ui, SearchState& search) {
   ui.screen.PrintAt(kNoMatchPrompt, kMessageRow, 1, ui.palette[4]);
   DrawSearchBox(ui);
   ui.screen.PrintAt(kNoMatchLabel, kFieldRow, kLabelCol, ui.palette[1]);
-  ui.screen.PrintAt(search.SearchPattern, kFieldRow, kFieldCol, ui.palette[1]);
+  ui.screen.PrintTextAt(search.SearchPattern, kFieldRow, kFieldCol, ui.palette[1]);
   ui.input.MouseShow();
   ui.input.WaitKeyOrClick();
   ui.input.MouseHide();
@@ -135,14 +153,18 @@ bool AskAndLookFor(const DialogContext& ui, DosFiles& files, std::string_view fi
   DrawSearchBox(ui);
   ui.screen.PrintAt(kLabel, kFieldRow, kLabelCol, ui.palette[1]);
 
-  std::string field = search.SearchSpec;
+  // The field holds characters as the screen does: its cells, and the plane beside them.
+  const TextCells spec = CellsOfText(search.SearchSpec);
+  std::string field = spec.bytes;
   field.resize(kFieldWidth, ' ');
+  PutFieldPlane(ui, spec.plane);
   const KeyCode key = EditUntilAnswer(ui, field, 0, kFieldRow, kFieldCol);
   if (key == kKeyEsc || key == kRightClick || TrimmedLength(field) == 0) {
     CloseSearch(ui);
     return true;
   }
-  return LookFor(ui, files, fileName, std::string(TrimBlanks(field)), search, direction);
+  const std::string typed = ui.screen.ReadScreenCharacters(kFieldRow, kFieldCol, kFieldWidth).text;
+  return LookFor(ui, files, fileName, std::string(TrimBlanks(typed)), search, direction);
 }
 
 }  // namespace

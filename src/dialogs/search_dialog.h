@@ -15,6 +15,8 @@
 namespace drk {
 
 // The search's variables, kept by the shell for the whole run.
+// The two texts hold the field's characters as UTF-8 (a code page 437 byte as its glyph), so
+// that a character the PC has no byte for is kept as it was typed.
 struct SearchState {
   std::string SearchSpec;     // the last search's text, trimmed; the field opens with it
   std::string SearchPattern;  // the current search's text, trimmed; the shell highlights it

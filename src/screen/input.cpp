@@ -110,7 +110,9 @@ bool Input::KeyWaiting() {
 }
 
 KeyCode Input::ReadKey() {
-  return KeyCodeFor(machine_.keyboard().ReadKey());
+  const KeyPair pair = machine_.keyboard().ReadKey();
+  lastTyped_ = pair.typed;
+  return KeyCodeFor(pair);
 }
 
 void Input::ToCell(const MouseReport& report, int& row, int& col) const {

@@ -47,6 +47,9 @@ class Input {
   // a key waiting (it stays waiting), and the next key (waiting for one when none is).
   bool KeyWaiting();
   KeyCode ReadKey();
+  // The character typed with the key ReadKey gave last, when code page 437 has no byte for it
+  // (the key is then the plane's stand-in); 0 for every other key.
+  char32_t LastTyped() const { return lastTyped_; }
 
   uint8_t MousePresent() const { return mousePresent_; }
   uint8_t MouseCellHeight() const { return mouseCellHeight_; }
@@ -61,6 +64,7 @@ class Input {
   uint8_t mouseCellWidth_ = 8;
   uint8_t mouseCellHeight_ = 8;
   uint16_t buttonsSeen_ = 0;  // the button bits of the last mouse state read
+  char32_t lastTyped_ = 0;
 };
 
 }  // namespace drk

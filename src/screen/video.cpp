@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "machine/cp437.h"
+#include "machine/unicode.h"
 
 namespace drk {
 namespace {
@@ -161,6 +162,73 @@ void Screen::ReadScreenText(int row, int col, std::string& buffer) {
   if (buffer.empty()) return;
   VideoAddress at = CellAddress(row, col);
   for (char& ch : buffer) ch = static_cast<char>(VideoReadWord(at) & 0xFF);
+}
+
+TextCells CellsOfText(std::string_view utf8) {
+  TextCells out;
+  auto place = [&](uint8_t byte, PlaneCell entry) {
+    out.bytes += static_cast<char>(byte);
+    if (entry.base != 0) out.plane.resize(out.bytes.size());
+    if (!out.plane.empty()) out.plane.resize(out.bytes.size());
+    if (entry.base != 0) out.plane.back() = entry;
+  };
+  const auto* t = reinterpret_cast<const uint8_t*>(utf8.data());
+  for (size_t p = 0; p < utf8.size();) {
+    const Utf8Char c = DecodeUtf8(t + p, utf8.size() - p);
+    if (!c.wellFormed || c.code < 0x80) {
+      place(t[p++], {});
+      continue;
+    }
+    p += static_cast<size_t>(c.length);
+    char32_t code = c.code;
+    switch (CellKindOf(code)) {
+      case CellKind::kInvisible:
+        break;
+      case CellKind::kMark:
+        if (!out.bytes.empty()) {
+          size_t at = out.bytes.size() - 1;
+          out.plane.resize(out.bytes.size());
+          if (out.plane[at].base == kPlaneWideTail && at > 0) --at;
+          PlaneCell& cell = out.plane[at];
+          if (cell.base == 0) {
+            cell.base = Cp437Glyph(static_cast<uint8_t>(out.bytes[at]));
+            out.bytes[at] = static_cast<char>(kPlaneStandIn);
+          }
+          for (char32_t& slot : cell.marks) {
+            if (slot == 0) {
+              slot = code;
+              break;
+            }
+          }
+        }
+        break;
+      case CellKind::kWide:
+        place(kPlaneStandIn, {code, {}});
+        place(kPlaneStandIn, {kPlaneWideTail, {}});
+        break;
+      case CellKind::kControl:
+        code = kReplacementCharacter;
+        [[fallthrough]];
+      case CellKind::kNarrow:
+        if (const std::optional<uint8_t> byte = Cp437FromUnicode(code)) {
+          place(*byte, {});
+        } else {
+          place(kPlaneStandIn, {code, {}});
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+void Screen::PrintTextAt(std::string_view utf8, int row, int col, int attr) {
+  const TextCells cells = CellsOfText(utf8);
+  PrintAt(cells.bytes, row, col, attr);
+  const std::span<PlaneCell> plane =
+      PlaneCellsAt(CellAddress(row, col), static_cast<int>(cells.bytes.size()));
+  for (size_t i = 0; i < plane.size(); ++i) {
+    plane[i] = i < cells.plane.size() ? cells.plane[i] : PlaneCell{};
+  }
 }
 
 ScreenCharacters Screen::ReadScreenCharacters(int row, int col, int count) {

@@ -29,6 +29,16 @@ struct ScreenCharacters {
   std::vector<int> cellOfByte;
 };
 
+// The cells that show UTF-8 text as a UTF-8 file's drawing makes them: a character that code
+// page 437 has as its byte, any other as the plane's stand-in with the character beside it (a
+// wide one in two cells, a combining mark on the cell before it), a control as the replacement
+// character; an ill-formed byte as itself. `plane` is empty when no cell needs the plane.
+struct TextCells {
+  std::string bytes;
+  std::vector<PlaneCell> plane;
+};
+TextCells CellsOfText(std::string_view utf8);
+
 class Screen {
  public:
   explicit Screen(VideoBios& bios) : bios_(bios) {}
@@ -51,6 +61,8 @@ class Screen {
   // Writes `text` into consecutive cells from (row, col) on page 0, continuing on the next row
   // past the last column. Attribute 255 writes the characters only.
   void PrintAt(std::string_view text, int row, int col, int attr);
+  // PrintAt for UTF-8 text, with the characters of the plane beside the cells.
+  void PrintTextAt(std::string_view utf8, int row, int col, int attr);
   // Fills `buffer` (its current length) with the characters of consecutive cells.
   void ReadScreenText(int row, int col, std::string& buffer);
   // The characters of `count` cells from (row, col) on page 0: a cell that holds the plane's

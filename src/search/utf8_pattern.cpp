@@ -315,4 +315,14 @@ std::u32string Utf8Characters(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> Cp437Bytes(std::u32string_view characters) {
+  std::string bytes;
+  for (char32_t c : characters) {
+    const std::optional<uint8_t> byte = Cp437FromUnicode(c);
+    if (!byte) return std::nullopt;
+    bytes += static_cast<char>(*byte);
+  }
+  return bytes;
+}
+
 }  // namespace drk

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +62,7 @@ class Utf8PatternMatcher {
 // ill-formed byte as its glyph).
 std::u32string Cp437Characters(std::string_view bytes);
 std::u32string Utf8Characters(std::string_view text);
+// The code page 437 bytes of characters, or nothing when one of them has none.
+std::optional<std::string> Cp437Bytes(std::u32string_view characters);
 
 }  // namespace drk

@@ -291,9 +291,10 @@ class Viewer {
   void ShowPcMatch(int rowOnScreen) {
     std::string row(kWindowRightCol - kWindowLeftCol + 1, ' ');
     screen_.ReadScreenText(rowOnScreen, kWindowLeftCol, row);
-    const int at = FindPattern(1, row, search_.SearchPattern);
+    const std::optional<std::string> pattern = Cp437Bytes(Utf8Characters(search_.SearchPattern));
+    const int at = pattern ? FindPattern(1, row, *pattern) : 0;
     if (at > 0) {
-      const std::string match = row.substr(at - 1, search_.SearchPattern.size());
+      const std::string match = row.substr(at - 1, pattern->size());
       input_.MouseHide();
       screen_.PrintAt(match, rowOnScreen, kWindowLeftCol + at - 1, palette_[1]);
       input_.MouseShow();
@@ -305,7 +306,7 @@ class Viewer {
   void ShowUtf8Match(int rowOnScreen) {
     const int width = kWindowRightCol - kWindowLeftCol + 1;
     const ScreenCharacters row = screen_.ReadScreenCharacters(rowOnScreen, kWindowLeftCol, width);
-    const Utf8PatternMatcher matcher(Cp437Characters(search_.SearchPattern));
+    const Utf8PatternMatcher matcher(Utf8Characters(search_.SearchPattern));
     size_t length = 0;
     const size_t at = matcher.Find(row.text, 0, true, &length);
     if (at == Utf8PatternMatcher::npos || length == 0) return;

@@ -320,3 +320,38 @@ TEST_F(SearchRun, AUtf8FileIsSearchedForCharactersAndTheirCells) {
 
 }  // namespace
 }  // namespace drk
+
+namespace drk {
+namespace {
+
+// Letters code page 437 lacks come from the keyboard beside the stand-in; the field keeps
+// them, the search finds them in either case, and the dialog opens with them again.
+TEST_F(SearchRun, LettersWithoutAPcByteAreTypedAndFound) {
+  const std::string lines = "first\nмой ДОМ\nдом два\n日本語 end\n";
+  auto type = [](ScriptedMachine& m, std::u32string_view text) {
+    m.LaterKey(kKeyF3);
+    for (char32_t c : text) m.LaterKeyPair(KeyPair{kPlaneStandIn, 0, c});
+    m.LaterKey(kKeyEnter);
+  };
+  const std::string file = dir_.Write("utf8.txt", lines + test::NumberedLines(30));
+  script_ = [&](ScriptedMachine& m) { type(m, U"дом"); };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(machine_->screen().Characters(4, 2, 7), "мой ДОМ");
+  EXPECT_EQ(Highlight(), "....###");
+
+  script_ = [&](ScriptedMachine& m) {
+    type(m, U"дом");
+    m.LaterKey(kKeyF3);  // the field holds дом still: Enter finds the next
+    m.LaterKey(kKeyEnter);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(machine_->screen().Characters(4, 2, 7), "дом два");
+  EXPECT_EQ(Highlight(), "###");
+
+  script_ = [&](ScriptedMachine& m) { type(m, U"本語"); };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(Highlight(), "..####");
+}
+
+}  // namespace
+}  // namespace drk

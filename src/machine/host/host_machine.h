@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "machine/host/file_watch.h"
 #include "machine/host/terminal_caps.h"
 #include "machine/host/terminal_exits.h"
+#include "machine/host/watched_dos.h"
 #include "machine/machine.h"
 #include "machine/posix/posix_dos.h"
 #include "machine/posix/read_ahead_dos.h"
@@ -39,7 +41,8 @@ class HostMachine : public Machine {
   HostNotices& notices() override;
 
  private:
-  PosixDos dos_;
+  FileWatch watch_;  // the files open through DOS, so that a wait ends when one changes
+  WatchedDos dos_;
   ReadAheadDos readAhead_{dos_};  // the user's files, small reads served from blocks read ahead
   std::unique_ptr<StandardInputCopy> input_;  // what standard input sends, once a run views it
   struct Devices;

@@ -295,22 +295,24 @@ void TerminalTty::Write(std::string_view bytes) {
   }
 }
 
-bool TerminalTty::Read(int timeoutMs, std::string& out, int other) {
+unsigned TerminalTty::Read(int timeoutMs, std::string& out, std::array<int, 2> others) {
   // The loop's signals are blocked from the look at their flags until the wait, which lets
   // them in: one that comes in between still ends the wait.
   const sigset_t loopSignals = LoopSignals();
   sigset_t open;
   pthread_sigmask(SIG_BLOCK, &loopSignals, &open);
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {other, POLLIN, 0}};
+  // A descriptor of -1 is left out by poll itself.
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {others[0], POLLIN, 0}, {others[1], POLLIN, 0}};
   pollfd& in = fds[0];
   int ready = 0;
   if (!LoopSignalRecorded()) {
     const timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-    ready = ppoll(fds, other >= 0 ? 2 : 1, timeoutMs < 0 ? nullptr : &limit, &open);
+    ready = ppoll(fds, 3, timeoutMs < 0 ? nullptr : &limit, &open);
   }
   pthread_sigmask(SIG_SETMASK, &open, nullptr);
-  if (ready <= 0) return false;  // time up, or a signal
-  const bool otherReady = other >= 0 && fds[1].revents != 0;
+  if (ready <= 0) return 0;  // time up, or a signal
+  const unsigned otherReady = (others[0] >= 0 && fds[1].revents != 0 ? 1u : 0u) |
+                              (others[1] >= 0 && fds[2].revents != 0 ? 2u : 0u);
   if (in.revents == 0) return otherReady;
   char buffer[4096];
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);

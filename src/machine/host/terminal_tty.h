@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -45,9 +46,10 @@ class TerminalTty {
   void Write(std::string_view bytes);
   // Waits up to `timeoutMs` (negative: without limit) for input and appends what arrived.
   // Returns early, with nothing, when a signal arrives or one is recorded and not yet acted on.
-  // A hung-up terminal counts as SIGHUP. A descriptor `other` (not -1) is waited for too: true
-  // when it is ready to be read (or at its end); it is not read here.
-  bool Read(int timeoutMs, std::string& out, int other = -1);
+  // A hung-up terminal counts as SIGHUP. The descriptors `others` (those not -1) are waited for
+  // too: bit i of the result is set when others[i] is ready to be read (or at its end); they
+  // are not read here.
+  unsigned Read(int timeoutMs, std::string& out, std::array<int, 2> others = {-1, -1});
   TerminalSize Size() const;
 
   // A termination signal recorded since the last look: restores the terminal and ends the

@@ -436,6 +436,8 @@ DosReply PosixDos::Adopt(int fd, bool ownPosition, std::string name) {
   names_[slot - fds_.begin()] = std::move(name);
   positions_.resize(fds_.size());
   positions_[slot - fds_.begin()] = ownPosition ? 0 : kPositionShared;
+  kept_.resize(fds_.size());
+  kept_[slot - fds_.begin()] = false;
   return {false, static_cast<uint16_t>(kFirstFileHandle + (slot - fds_.begin()))};
 }
 
@@ -447,7 +449,9 @@ DosReply PosixDos::OpenStandardInput() {
   bool ownPosition = true;
   const int fd = standardInput_->OpenForReading(ownPosition);
   if (fd < 0) return Fail(DosFailureFor(errno));
-  return Adopt(fd, ownPosition);
+  const DosReply reply = Adopt(fd, ownPosition);
+  if (!reply.carry) kept_[reply.ax - kFirstFileHandle] = true;
+  return reply;
 }
 
 void PosixDos::Remember(uint16_t handle, int64_t position) {
@@ -492,6 +496,7 @@ DosReply PosixDos::Close(uint16_t handle) {
   while (!fds_.empty() && fds_.back() < 0) fds_.pop_back();
   names_.resize(fds_.size());
   positions_.resize(fds_.size());
+  kept_.resize(fds_.size());
   if (::close(fd) != 0 && errno != EINTR) return Fail(DosFailureFor(errno));
   return {false, 0};
 }
@@ -529,6 +534,13 @@ DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
     done += static_cast<size_t>(n);
   }
   if (position >= 0) Remember(handle, position + static_cast<int64_t>(done));
+  if (kept_[handle - kFirstFileHandle]) {
+    // The kept file's copy reads ahead of its readers by a bounded amount: it is told how far
+    // they have come.
+    const int64_t end = position >= 0 ? position + static_cast<int64_t>(done)
+                                      : static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR));
+    if (end >= 0) standardInput_->ReadTo(static_cast<uint64_t>(end));
+  }
   return {false, static_cast<uint16_t>(done)};
 }
 

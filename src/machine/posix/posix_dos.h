@@ -51,6 +51,8 @@ class KeptFile {
   // `ownPosition` tells whether its file position is its own or shared with every other
   // descriptor this gave.
   virtual int OpenForReading(bool& ownPosition) = 0;
+  // A read of a descriptor it gave has ended at file position `end`.
+  virtual void ReadTo(uint64_t end) = 0;
 
  protected:
   ~KeptFile() = default;
@@ -108,9 +110,10 @@ class PosixDos : public Dos {
   DosReply Fail(const HostFailure& failure);
   // Looks a host name up into `st`; the reply to give when it cannot be found or examined.
   std::optional<DosReply> LookUp(const std::string& host, struct stat& st);
+  // The host descriptor of a file handle, or -1.
+  int HostFd(uint16_t handle) const;
 
  private:
-  int HostFd(uint16_t handle) const;
   // Gives a host descriptor open for reading the lowest free file handle. The file position
   // of one that shares it with other descriptors is never remembered: they move it too.
   DosReply Adopt(int fd, bool ownPosition = true, std::string name = {});
@@ -138,6 +141,7 @@ class PosixDos : public Dos {
   uint16_t extendedError_ = 0;
   std::vector<int> fds_;            // host descriptor of handle kFirstFileHandle + i, -1 when free
   std::vector<std::string> names_;  // the host name each descriptor was opened by
+  std::vector<bool> kept_;          // the handle reads the kept file of standard input
   KeptFile* standardInput_ = nullptr;
   std::optional<std::string> givenFile_;
   bool standardInputReadable_ = false;

@@ -111,13 +111,17 @@ class SharedPositionFile final : public KeptFile {
     ownPosition = false;
     return ::dup(fd_);
   }
+  void ReadTo(uint64_t end) override { ends.push_back(end); }
+
+  std::vector<uint64_t> ends;  // where each read ended, as the readers report it
 
  private:
   int fd_;
 };
 
 // Two readers of standard input whose positions are one: a move to where a reader's last read
-// ended still moves the pointer, since the other reader may have moved it meanwhile.
+// ended still moves the pointer, since the other reader may have moved it meanwhile. Each read
+// tells the kept file where it ended.
 TEST_F(HostDos, ReadersOfOneSharedPositionReadWhereTheyMoved) {
   SharedPositionFile kept(dir.Write("digits.txt", "0123456789"));
   dos.KeepStandardInput(&kept);
@@ -131,6 +135,7 @@ TEST_F(HostDos, ReadersOfOneSharedPositionReadWhereTheyMoved) {
   dos.Seek(a, kSeekFromStart, 2);
   const DosReply read = dos.Read(a, bytes, 2);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), read.ax), "23");
+  EXPECT_EQ(kept.ends, (std::vector<uint64_t>{2, 8, 4}));
   dos.Close(a);
   dos.Close(b);
 }
