@@ -1,7 +1,11 @@
 // Timed runs of the viewer engine on a real file, on the scripted machine's video memory:
 //   drk_bench make FILE BYTES   writes a text file of lines of 20 to 100 characters
-//   drk_bench time FILE         End against `wc -l`, PgDn and Up across buffer slides, Home
+//   drk_bench time FILE         End against `wc -l`, Ctrl+G to the last line and the move from
+//                               the end page to a match near the start against End, PgDn and
+//                               Up across buffer slides, Home
 //   drk_bench rss FILE          opens, goes to the end and back, prints the peak resident size
+//   drk_bench utf8 DIR BYTES    PgDn and the search on a UTF-8 text file against the same on a
+//                               PC file of the same size, both written to DIR, in one run
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include "machine/scripted/scripted_machine.h"
 #include "screen/input.h"
 #include "screen/video.h"
+#include "search/find_in_file.h"
 
 namespace {
 
@@ -44,6 +49,14 @@ struct Viewer {
     engine.BrowseFile(name, key, action, state, buffer);
   }
   void Press(int16_t k) { Call(BrowseContinue, k); }
+  void GoToLine(uint64_t line) {  // Ctrl+G's move
+    state.TargetLine = line;
+    Call(BrowseContinue, 0);
+  }
+  void GoTo(uint64_t offset) {  // a match's move
+    state.TargetOffset = offset;
+    Call(BrowseContinue, 0);
+  }
   ~Viewer() { Call(BrowseClose, 0); }
 
   std::string name;
@@ -80,6 +93,47 @@ double Best(int times, Run run) {
   return best;
 }
 
+// Ctrl+G to the file's last line from the first, against End from the first line, interleaved
+// so that both see the same machine: the best of five each.
+void GoToLastLine(Viewer& v) {
+  v.Press(kKeyHome);
+  v.Press(kKeyEnd);
+  const uint64_t last = static_cast<uint64_t>(-static_cast<int64_t>(v.state.LineNo)) +
+                        static_cast<uint64_t>(v.state.BottomRow - v.state.TopRow - 1);
+  double endBest = 1e9;
+  double goBest = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    v.Press(kKeyHome);
+    auto start = Clock::now();
+    v.Press(kKeyEnd);
+    endBest = std::min(endBest, Seconds(start));
+    v.Press(kKeyHome);
+    start = Clock::now();
+    v.GoToLine(last);
+    goBest = std::min(goBest, Seconds(start));
+  }
+  std::printf("Ctrl+G last line     %8.3f s   (LineNo %d)\n", goBest, v.state.LineNo);
+  std::printf("Ctrl+G / End         %8.2f\n", goBest / endBest);
+}
+
+// The move to a match near the file's start from its end page, as Shift+F3's move makes it,
+// against End.
+void BackToTheStart(Viewer& v) {
+  double endBest = 1e9;
+  double backBest = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    v.Press(kKeyHome);
+    auto start = Clock::now();
+    v.Press(kKeyEnd);
+    endBest = std::min(endBest, Seconds(start));
+    start = Clock::now();
+    v.GoTo(1000);
+    backBest = std::min(backBest, Seconds(start));
+  }
+  std::printf("End page to offset 1000 %5.3f s   (LineNo %d)\n", backBest, v.state.LineNo);
+  std::printf("that / End           %8.2f\n", backBest / endBest);
+}
+
 int Time(const std::string& path) {
   const std::string wc = "wc -l '" + path + "' >/dev/null";
   const double wcSeconds = Best(5, [&] {
@@ -97,6 +151,8 @@ int Time(const std::string& path) {
   std::printf("End                  %8.3f s   (LineNo %d)\n", endSeconds, v.state.LineNo);
   std::printf("wc -l                %8.3f s\n", wcSeconds);
   std::printf("End / wc -l          %8.2f\n", endSeconds / wcSeconds);
+  GoToLastLine(v);
+  BackToTheStart(v);
 
   constexpr int kPresses = 20000;
   v.Press(kKeyHome);
@@ -158,6 +214,74 @@ int Rss(const std::string& path) {
   return 0;
 }
 
+// Lines of words, the same for both files but for their letters: the UTF-8 file's words are
+// German, Russian and Japanese, the PC file's the same number of bytes of code page 437 text.
+// Both end in a line with the only match of the search.
+void MakePair(const std::string& utf8Path, const std::string& pcPath, uint64_t bytes) {
+  static const char* const kUtf8Words[] = {"Grüße",  "aus",      "Köln", "привет", "мир",
+                                           "日本語", "テキスト", "über", "straße", "данные"};
+  std::ofstream utf8(utf8Path, std::ios::binary | std::ios::trunc);
+  std::ofstream pc(pcPath, std::ios::binary | std::ios::trunc);
+  std::mt19937 rng(22);
+  std::string line;
+  uint64_t written = 0;
+  while (written < bytes) {
+    line.clear();
+    const size_t length = 20 + rng() % 81;
+    while (line.size() < length) {
+      line += kUtf8Words[rng() % std::size(kUtf8Words)];
+      line += ' ';
+    }
+    line += '\n';
+    std::string pcLine = line;
+    for (char& c : pcLine) {
+      if (static_cast<uint8_t>(c) >= 0x80) c = static_cast<char>(0x80 + rng() % 0x60);
+    }
+    utf8 << line;
+    pc << pcLine;
+    written += line.size();
+  }
+  utf8 << "Köln end marker\n";
+  pc << "K\x94ln end marker\n";
+}
+
+double PgDnMicroseconds(const std::string& path, int presses) {
+  Viewer v(path);
+  const auto start = Clock::now();
+  for (int i = 0; i < presses; ++i) v.Press(kKeyPgDn);
+  return Seconds(start) * 1e6 / presses;
+}
+
+double SearchSeconds(const std::string& path, bool utf8) {
+  ScriptedMachine machine;
+  DosFiles files(machine.dos());
+  return Best(5, [&] {
+    const auto start = Clock::now();
+    const int64_t found = utf8 ? FindInUtf8File(files, path, U"KÖLN END", 1, 4096)
+                               : FindInFile(files, path, "K\x94LN END", 1, 4096);
+    if (found <= 0) std::exit(1);
+    return Seconds(start);
+  });
+}
+
+int Utf8AgainstPc(const std::string& dir, uint64_t bytes) {
+  const std::string utf8 = dir + "/text-utf8.txt";
+  const std::string pc = dir + "/text-pc.txt";
+  MakePair(utf8, pc, bytes);
+  constexpr int kPresses = 20000;
+  const double pgDnUtf8 = Best(3, [&] { return PgDnMicroseconds(utf8, kPresses); });
+  const double pgDnPc = Best(3, [&] { return PgDnMicroseconds(pc, kPresses); });
+  const double searchUtf8 = SearchSeconds(utf8, true);
+  const double searchPc = SearchSeconds(pc, false);
+  std::printf("PgDn UTF-8           %8.2f us each\n", pgDnUtf8);
+  std::printf("PgDn PC              %8.2f us each\n", pgDnPc);
+  std::printf("PgDn UTF-8 / PC      %8.2f\n", pgDnUtf8 / pgDnPc);
+  std::printf("search UTF-8         %8.4f s\n", searchUtf8);
+  std::printf("search PC            %8.4f s\n", searchPc);
+  std::printf("search UTF-8 / PC    %8.2f\n", searchUtf8 / searchPc);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +289,8 @@ int main(int argc, char** argv) {
   if (mode == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (mode == "time") return Time(argv[2]);
   if (mode == "rss") return Rss(argv[2]);
+  if (mode == "utf8" && argc == 4)
+    return Utf8AgainstPc(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (mode == "end-once") return EndOnce(argv[2]);
   if (mode == "end") return End(argv[2], argc > 3 ? std::atoi(argv[3]) : 9);
   std::fprintf(stderr, "usage: drk_bench make FILE BYTES | time FILE | rss FILE\n");

@@ -2,12 +2,15 @@
 // drives a real terminal emulator (libvterm), and one table of the figures with their ratios.
 // bench/compare.sh builds it with the release binary and runs it.
 //
-//   drk_compare DRK SMALL LARGE PAGES [SEARCH_BENCH]
+//   drk_compare DRK SMALL LARGE PAGES [SEARCH_BENCH [HUGE MIDDLE LINE]]
 //
 // SMALL and LARGE are text files (1 MiB and 1 GiB) whose last line holds kMarker; PAGES is a
-// file of numbered lines for paging, as logs have them; the page cache should hold all three.
+// file of numbered lines for paging, as logs have them; the page cache should hold them all.
 // SEARCH_BENCH, when given, is a program that prints the seconds DRK takes from the search key
-// to the last match shown: `SEARCH_BENCH DRK FILE PATTERN`.
+// to the last match shown: `SEARCH_BENCH DRK FILE PATTERN`, and for a search that wraps back
+// `SEARCH_BENCH wrap DRK FILE PATTERN`. HUGE is a text file of 4 GiB whose last line holds
+// kMarker, MIDDLE one of 1 GiB whose one kMarker line lies in its middle, LINE a file of one
+// line of 1 GiB; rows that need them are left out without them.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -159,11 +162,13 @@ double ProcField(pid_t pid, const char* file, const std::string& field) {
 }
 
 struct Memory {
-  double privateKiB = 0;   // Private_Clean + Private_Dirty
-  double residentKiB = 0;  // peak resident size (VmHWM)
+  double privateKiB = 0;    // Private_Clean + Private_Dirty
+  double anonymousKiB = 0;  // Anonymous: the memory the program made, not the files it maps
+  double residentKiB = 0;   // peak resident size (VmHWM)
   void Sample(pid_t pid) {
     privateKiB = std::max(privateKiB, ProcField(pid, "smaps_rollup", "Private_Clean:") +
                                           ProcField(pid, "smaps_rollup", "Private_Dirty:"));
+    anonymousKiB = std::max(anonymousKiB, ProcField(pid, "smaps_rollup", "Anonymous:"));
     residentKiB = std::max(residentKiB, ProcField(pid, "status", "VmHWM:"));
   }
 };
@@ -350,6 +355,44 @@ std::optional<double> LessSearch(const std::string& file) {
   return Since(start, s.Settle(200));
 }
 
+// `keys` pressed in turn after the first screen; the best seconds from each key whose `timed`
+// is set to the last byte of its screen update (complete once the terminal has been quiet for
+// 50 ms).
+struct Press {
+  std::string bytes;
+  bool timed;
+};
+std::optional<double> TimeKeys(const Program& p, const std::vector<Press>& keys) {
+  Session s(p.argv);
+  if (!FirstScreen(s, p)) return std::nullopt;
+  std::optional<double> best;
+  for (const Press& key : keys) {
+    const size_t before = s.bytes();
+    const auto start = Clock::now();
+    s.Send(key.bytes);
+    const auto last = s.Settle(50);
+    if (!key.timed || s.bytes() == before) continue;
+    best = std::min(best.value_or(1e9), Since(start, last));
+  }
+  return best;
+}
+
+// The keys that scroll a window sideways or bring it home, each pressed `rounds` times where
+// it changes what the window shows.
+std::vector<Press> SidewaysKeys(const std::string& key, int rounds) {
+  const std::string right = "\x1b[C", left = "\x1b[D", home = "\x1b[H", tab = "\t",
+                    backTab = "\x1b[Z";
+  std::vector<Press> keys;
+  for (int i = 0; i < rounds; ++i) {
+    if (key == right) keys.push_back({right, true});
+    if (key == left) keys.insert(keys.end(), {{right, false}, {left, true}});
+    if (key == home) keys.insert(keys.end(), {{right, false}, {home, true}});
+    if (key == tab) keys.insert(keys.end(), {{tab, true}, {backTab, false}});
+    if (key == backTab) keys.insert(keys.end(), {{tab, false}, {backTab, true}});
+  }
+  return keys;
+}
+
 std::string Figure(std::optional<double> v, const char* format) {
   if (!v) return "failed";
   char text[64];
@@ -379,7 +422,8 @@ void Compare(const std::string& what, std::optional<double> ours, const std::str
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: drk_compare DRK SMALL LARGE PAGES [SEARCH_BENCH]\n");
+    std::fprintf(stderr,
+                 "usage: drk_compare DRK SMALL LARGE PAGES [SEARCH_BENCH [HUGE MIDDLE LINE]]\n");
     return 2;
   }
   const std::string drk = argv[1];
@@ -398,14 +442,62 @@ int main(int argc, char** argv) {
   Compare("", drkEnd, "less -M, G to (END) with the line count", TimeEnd(Less(large, {"-M"}), 1),
           "%.3f");
 
-  if (const auto search = RunSearchBench(searchBench, drk, large)) {
-    Compare("Search to the last match, 1 GiB (s)", search, "`grep -F -i`",
-            TimeCommand({"grep", "-F", "-i", kMarker, large}, 3), "%.3f");
-    Compare("", search, "less -i, /", LessSearch(large), "%.3f");
-  } else {
-    Row("Search to the last match, 1 GiB (s)", "not measured: no search benchmark yet",
-        "`grep -F -i`, less -i /", "-", "-");
+  const std::string huge = argc > 6 ? argv[6] : "";
+  const std::string middle = argc > 7 ? argv[7] : "";
+  const std::string line = argc > 8 ? argv[8] : "";
+  auto ms = [](std::optional<double> seconds) {
+    return seconds ? std::optional<double>(*seconds * 1000) : std::nullopt;
+  };
+  const auto catLarge = TimeCommand({"cat", large}, 5);
+  Compare("", drkEnd, "`cat` (the read limit)", catLarge, "%.3f");
+  if (!huge.empty()) {
+    const auto drkHugeEnd = TimeEnd(Drk(drk, huge), 3);
+    Compare("End to \"*END*\", 4 GiB (s)", drkHugeEnd, "`wc -l`",
+            TimeCommand({"wc", "-l", huge}, 3), "%.3f");
+    Compare("", drkHugeEnd, "`cat` (the read limit)", TimeCommand({"cat", huge}, 3), "%.3f");
   }
+
+  // The search to the match on the last line, from Enter to the match highlighted, against
+  // the peers' first match with case ignored and the plain read of the same bytes.
+  std::vector<std::pair<std::string, std::string>> searched{{"1 MiB", small}, {"1 GiB", large}};
+  if (!huge.empty()) searched.emplace_back("4 GiB", huge);
+  for (const auto& [name, file] : searched) {
+    const auto search = RunSearchBench(searchBench, drk, file);
+    const std::string what = "Search to the last line's match, " + name + " (ms)";
+    if (!search) {
+      Row(what, "not measured: no search benchmark", "-", "-", "-");
+      continue;
+    }
+    Compare(what, ms(search), "`rg -i -F -m1`",
+            ms(TimeCommand({"rg", "-i", "-F", "-m1", kMarker, file}, 5)), "%.1f");
+    Compare("", ms(search), "`ugrep -i -F -m1`",
+            ms(TimeCommand({"ugrep", "-i", "-F", "-m1", kMarker, file}, 5)), "%.1f");
+    Compare("", ms(search), "`cat` (the read limit)", ms(TimeCommand({"cat", file}, 5)), "%.1f");
+    if (file == large) {
+      Compare("", ms(search), "`grep -F -i`",
+              ms(TimeCommand({"grep", "-F", "-i", kMarker, large}, 3)), "%.1f");
+      Compare("", ms(search), "less -i, /", ms(LessSearch(large)), "%.1f");
+    }
+  }
+  if (!middle.empty() && !searchBench.empty()) {
+    // The same search again after End: nothing follows the match, so the search reads on to the
+    // end and then from the start to the match once more, and the window goes back to it.
+    const std::string command =
+        "'" + searchBench + "' wrap '" + drk + "' '" + middle + "' '" + kMarker + "'";
+    std::optional<double> wrap;
+    if (FILE* out = popen(command.c_str(), "r")) {
+      double seconds = -1;
+      if (std::fscanf(out, "%lf", &seconds) == 1 && seconds >= 0) wrap = seconds;
+      if (pclose(out) != 0) wrap.reset();
+    }
+    const auto rgMiddle = TimeCommand({"rg", "-i", "-F", "-m1", kMarker, middle}, 5);
+    Compare("Search that wraps back to the match in the middle, 1 GiB (ms)", ms(wrap),
+            "`rg -i -F -m1` to the same match", ms(rgMiddle), "%.1f");
+    Compare("", ms(wrap), "`rg -i -F` over the whole file",
+            ms(TimeCommand({"rg", "-i", "-F", kMarker, middle}, 5)), "%.1f");
+  }
+  Row("Shift+F3 (search backwards), Ctrl+G (go to line)", "not measured: not built yet", "-", "-",
+      "-");
 
   const auto drkPage = TimePgDn(Drk(drk, pages), 60);
   const auto lessPage = TimePgDn(Less(pages), 60);
@@ -419,7 +511,9 @@ int main(int argc, char** argv) {
   Compare("Bytes to the terminal per PgDn", pageBytes(drkPage), "less", pageBytes(lessPage),
           "%.0f");
 
-  for (const auto& [name, file] : {std::pair{"1 MiB", small}, std::pair{"1 GiB", large}}) {
+  std::vector<std::pair<std::string, std::string>> measured{{"1 MiB", small}, {"1 GiB", large}};
+  if (!huge.empty()) measured.emplace_back("4 GiB", huge);
+  for (const auto& [name, file] : measured) {
     const auto ours = MeasureMemory(Drk(drk, file));
     const auto theirs = MeasureMemory(Less(file));
     auto priv = [](const std::optional<Memory>& m) {
@@ -428,8 +522,13 @@ int main(int argc, char** argv) {
     auto res = [](const std::optional<Memory>& m) {
       return m ? std::optional<double>(m->residentKiB) : std::nullopt;
     };
+    auto anon = [](const std::optional<Memory>& m) {
+      return m ? std::optional<double>(m->anonymousKiB) : std::nullopt;
+    };
     Compare(std::string("Peak private memory after End and Home, ") + name + " (KiB)", priv(ours),
             "less", priv(theirs), "%.0f");
+    Compare(std::string("Peak anonymous memory after End and Home, ") + name + " (KiB)", anon(ours),
+            "less", anon(theirs), "%.0f");
     Compare(std::string("Peak resident size after End and Home, ") + name + " (KiB)", res(ours),
             "less", res(theirs), "%.0f");
   }
@@ -450,9 +549,22 @@ int main(int argc, char** argv) {
   Compare("Idle processor use (% of one core)", drkIdle.cpuPercent, "less", lessIdle.cpuPercent,
           "%.3f");
 
-  auto ms = [](std::optional<double> seconds) {
-    return seconds ? std::optional<double>(*seconds * 1000) : std::nullopt;
-  };
+  if (!line.empty()) {
+    // A key on a window over one line of 1 GiB against the same key on the 1 GiB text file.
+    Program onLine = Drk(drk, line);
+    onLine.firstScreen = "L: *END*";  // the one line reaches the end of the data
+    const std::pair<const char*, const char*> keys[] = {{"Right", "\x1b[C"},
+                                                        {"Left", "\x1b[D"},
+                                                        {"Tab", "\t"},
+                                                        {"Shift+Tab", "\x1b[Z"},
+                                                        {"Home", "\x1b[H"}};
+    for (const auto& [name, bytes] : keys) {
+      Compare(std::string(name) + " on one line of 1 GiB (ms)",
+              ms(TimeKeys(onLine, SidewaysKeys(bytes, 5))), "DRK on the 1 GiB text file",
+              ms(TimeKeys(Drk(drk, large), SidewaysKeys(bytes, 5))), "%.2f");
+    }
+  }
+
   Compare("Start-up to the first complete screen, 1 MiB (ms)", ms(StartUp(Drk(drk, small), 5)),
           "less", ms(StartUp(Less(small), 5)), "%.1f");
   return 0;

@@ -1,12 +1,19 @@
-// Timed runs of the search on a large file whose only match is its last line, against grep:
-//   search_bench make FILE BYTES   writes lines of words, then the line "Dorsik end marker"
+// Timed runs of the search on a large file whose only matches are its first and last lines:
+//   search_bench make FILE BYTES   writes the line "Dorsik start marker", lines of words, then
+//                                  the line "Dorsik end marker"
 //   search_bench time FILE [DRK]   for each kind of pattern (plain, with "?", starting with "?"):
 //                                  FindInFile alone on the host's files, `grep -F -i -b -o -m1`
 //                                  for the text of the match, and with DRK (the program) the time
 //                                  from Enter in its search field to the match highlighted on a
 //                                  real pseudo-terminal. Each figure is the best of five runs.
 // grep runs in the environment's locale and in the C locale, where it is often much faster.
+// First the search backwards (Shift+F3) from the end to the first line, alone against the
+// forward search to the last line, and from Enter to the match shown against the forward one.
 // Lines of the output, one figure each (seconds, or a ratio), the pattern's kind last:
+//   find_in_file_backward_seconds 0.1234 plain
+//   find_in_file_backward_vs_forward 1.01 plain
+//   enter_to_previous_match_seconds 0.2500 plain
+//   enter_to_previous_match_vs_enter_to_match 1.05 plain
 //   find_in_file_seconds 0.1234 plain
 //   grep_seconds 1.1000 plain
 //   grep_c_locale_seconds 0.3600 plain
@@ -17,6 +24,10 @@
 //   enter_to_match_vs_grep_c_locale 0.56 plain
 //   search_bench DRK FILE PATTERN  the best of three times from Enter to PATTERN's match shown,
 //                                  alone on its line, for bench/compare.sh's table
+//   search_bench wrap DRK FILE PATTERN  the same for a search that wraps back: PATTERN's one
+//                                  match is found, End pressed, and the time taken from the Enter
+//                                  of the same search again, which finds nothing after the match
+//                                  and reaches it again from the file's start
 // Read the file once before (cat FILE >/dev/null), so that every run finds it in the page cache.
 #include <fcntl.h>
 #include <poll.h>
@@ -46,6 +57,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kMarker = "Dorsik end marker";
+constexpr const char* kStartMarker = "Dorsik start marker";  // the first line, for Shift+F3
 
 struct Kind {
   const char* name;
@@ -80,6 +92,7 @@ int Make(const std::string& path, uint64_t bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::mt19937 random(7);
   std::string line;
+  out << kStartMarker << "\r\n";
   uint64_t written = 0;
   while (written < bytes) {
     line.clear();
@@ -104,6 +117,19 @@ std::optional<double> TimeFindInFile(const std::string& path, const char* patter
   const int64_t found = drk::FindInFile(files, path, pattern, 1, 4096);
   const double seconds = Seconds(start);
   if (found <= 0) return std::nullopt;
+  return seconds;
+}
+
+// FindInFileBackward from the end of the file to its first line, as Shift+F3 searches.
+std::optional<double> TimeFindBackward(const std::string& path) {
+  drk::PosixDos host("");
+  drk::ReadAheadDos dos(host);
+  drk::DosFiles files(dos);
+  const auto start = Clock::now();
+  const int64_t found =
+      drk::FindInFileBackward(files, path, "dorsik start marker", INT64_MAX, 4096);
+  const double seconds = Seconds(start);
+  if (found != 1) return std::nullopt;
   return seconds;
 }
 
@@ -211,6 +237,52 @@ std::optional<double> TimeEnterToMatch(const std::string& drk, const std::string
   return Seconds(start, *highlighted);
 }
 
+// From Enter in the search field that Shift+F3 opens on the end page to the first line's match
+// highlighted, on the terminal: the search backwards through the whole file and the move back.
+std::optional<double> TimeEnterToPreviousMatch(const std::string& drk, const std::string& path) {
+  Terminal t(drk, path);
+  if (!t.WaitFor("F3-Search", 5000)) return std::nullopt;
+  t.Send("\x1b[F");  // End
+  if (!t.WaitFor("*END*", 10000)) return std::nullopt;
+  t.Settle(200);
+  t.Send("\x1b[1;2R");  // Shift+F3
+  if (!t.WaitFor("Enter Your Search Spec", 2000)) return std::nullopt;
+  t.Send("dorsik start marker");
+  t.Settle(150);
+  const auto start = Clock::now();
+  t.Send("\r");
+  const auto highlighted = t.WaitFor(std::string("\x1b[30;47m") + kStartMarker, 60000);
+  if (!highlighted) return std::nullopt;
+  t.Send("\x1b");
+  return Seconds(start, *highlighted);
+}
+
+// The search for `pattern` once, End, then the same search again: from that Enter to the match
+// highlighted once more.
+std::optional<double> TimeWrapBack(const std::string& drk, const std::string& path,
+                                   const std::string& pattern) {
+  Terminal t(drk, path);
+  if (!t.WaitFor("F3-Search", 5000)) return std::nullopt;
+  t.Settle(200);
+  t.Send("\x1bOR");
+  if (!t.WaitFor("Enter Your Search Spec", 2000)) return std::nullopt;
+  t.Send(pattern + "\r");
+  if (!t.WaitFor("\x1b[30;47m" + pattern, 60000)) return std::nullopt;
+  t.Settle(200);
+  t.Send("\x1b[F");  // End; the counter's cells that change may come apart, so no text is awaited
+  t.Settle(1000);
+  t.Send("\x1bOR");
+  // The prompt comes back over blanks, which the terminal is not sent again: one word of it.
+  if (!t.WaitFor("Escape", 2000)) return std::nullopt;
+  t.Settle(150);
+  const auto start = Clock::now();
+  t.Send("\r");  // the field opens with the last search's text
+  const auto highlighted = t.WaitFor("\x1b[30;47m" + pattern, 60000);
+  if (!highlighted) return std::nullopt;
+  t.Send("\x1b");
+  return Seconds(start, *highlighted);
+}
+
 void Print(const char* what, std::optional<double> value, const char* kind) {
   if (value) {
     std::printf("%s %.4f %s\n", what, *value, kind);
@@ -231,6 +303,17 @@ void PrintRatio(const char* what, std::optional<double> ours, std::optional<doub
 }
 
 int Time(const std::string& path, const std::string& drk) {
+  // The search backwards through the whole file against the forward search through it.
+  const auto forward = Best(5, [&] { return TimeFindInFile(path, kKinds[0].pattern); });
+  const auto backward = Best(5, [&] { return TimeFindBackward(path); });
+  Print("find_in_file_backward_seconds", backward, "plain");
+  PrintRatio("find_in_file_backward_vs_forward", backward, forward, "plain");
+  if (!drk.empty()) {
+    const auto enter = Best(5, [&] { return TimeEnterToMatch(drk, path, kKinds[0].pattern); });
+    const auto back = Best(5, [&] { return TimeEnterToPreviousMatch(drk, path); });
+    Print("enter_to_previous_match_seconds", back, "plain");
+    PrintRatio("enter_to_previous_match_vs_enter_to_match", back, enter, "plain");
+  }
   for (const Kind& kind : kKinds) {
     const auto find = Best(5, [&] { return TimeFindInFile(path, kind.pattern); });
     const auto grep = Best(5, [&] { return TimeGrep(path); });
@@ -258,6 +341,12 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (mode == "time" && (argc == 3 || argc == 4)) return Time(argv[2], argc == 4 ? argv[3] : "");
+  if (mode == "wrap" && argc == 5) {
+    const auto wrap = Best(3, [&] { return TimeWrapBack(argv[2], argv[3], argv[4]); });
+    if (!wrap) return 1;
+    std::printf("%.4f\n", *wrap);
+    return 0;
+  }
   if (argc == 4 && mode != "make") {
     const auto enter =
         Best(3, [&] { return TimeEnterToMatch(argv[1], argv[2], argv[3], argv[3]); });
@@ -265,7 +354,9 @@ int main(int argc, char** argv) {
     std::printf("%.4f\n", *enter);
     return 0;
   }
-  std::fprintf(stderr,
-               "usage: search_bench make FILE BYTES | time FILE [DRK] | DRK FILE PATTERN\n");
+  std::fprintf(
+      stderr,
+      "usage: search_bench make FILE BYTES | time FILE [DRK] | DRK FILE PATTERN | wrap DRK "
+      "FILE PATTERN\n");
   return 2;
 }

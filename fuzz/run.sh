@@ -35,6 +35,7 @@ cmake --build build-fuzz --target "${targets[@]/%/_fuzz}"
 max_len() {
   case "$1" in
     command_line) echo 127 ;;  # DOS passes at most 127 bytes of command tail
+    pager_command_line) echo 512 ;;
     terminal_decoder) echo 2048 ;;
     *) echo 4096 ;;
   esac

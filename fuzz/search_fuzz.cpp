@@ -1,6 +1,6 @@
 // Fuzz target: the first bytes choose a pattern, a start and the size of the pieces; the rest is
-// the text. FindPattern on the text and FindInFile on a file holding it (also through the
-// read-ahead of the host's files) must give what the plain search gives.
+// the text. FindPattern on the text, and FindInFile and FindInFileBackward on a file holding it
+// (also through the read-ahead of the host's files), must give what the plain search gives.
 #include <unistd.h>
 
 #include <cstddef>
@@ -60,5 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAheadDos readAhead(host);
   DosFiles ahead(readAhead);
   Check(FindInFile(ahead, FilePath(), pattern, start, 4096) == expected);
+  // Backwards, from before the same offset and from the end, through the read-ahead too.
+  for (const int64_t before : {int64_t{start}, INT64_MAX}) {
+    const int64_t last = test::ReferenceFindInFileBackward(text, pattern, before);
+    Check(FindInFileBackward(plain, FilePath(), pattern, before, bufferSize) == last);
+    Check(FindInFileBackward(ahead, FilePath(), pattern, before, bufferSize) == last);
+  }
   return 0;
 }

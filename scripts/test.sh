@@ -84,10 +84,13 @@ finish format "formatting (clang-format 14)"
 finish build "build and test (warnings are errors), and build the benchmarks"
 finish sanitized "build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 finish without_tools "build without GoogleTest and libvterm"
-finish fuzz "fuzzing the viewer engine, the terminal input decoder, the command line, the line editor and the search"
+finish fuzz "fuzzing the viewer engine, the terminal input decoder, both command lines, the line editor and the search"
 echo "== smoke run of the viewer in tmux"
 tests/machine/host/tmux_smoke.sh 'expect:Welcome to Dorsik' 'keys:PageDown' 'expect:L: 00018' \
   'keys:End' 'expect:L: *END*' 'expect:last line of the sample file' 'keys:Home' \
   'expect:L: 00001' 'keys:Escape' 'expect:Do You Want To Exit Dorsik?' 'keys:y' -- \
   build/drk '/samples\sample.txt'
+echo "== smoke run of dorsik in tmux"
+tests/machine/host/tmux_smoke.sh 'expect:Welcome to Dorsik' 'keys:Space' 'expect:L: 00018' \
+  'keys:G' 'expect:L: *END*' 'keys:g' 'expect:L: 00001' 'keys:q' -- build/dorsik samples/sample.txt
 echo "== all tests passed"

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "machine/host/host_machine.h"
 #include "shell/program.h"
@@ -28,9 +30,33 @@ drk::TerminalEnvironment ReadTerminalEnvironment() {
   return env;
 }
 
+std::string_view ProgramName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// dorsik: the arguments as they are, the file reachable by its path as given, and the exit
+// status of a Unix pager.
+int PagerMain(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const drk::PagerCommand command = drk::ParsePagerCommandLine(arguments);
+  try {
+    drk::HostMachine machine("", ReadTerminalEnvironment(), Variable("TMPDIR"));
+    machine.UsePagerConventions(command.path);
+    return drk::RunPager(machine, command);
+  } catch (const drk::TerminalUnavailable& e) {
+    std::fprintf(stderr, "dorsik: %s\n", e.what());
+    return 1;
+  } catch (const drk::RunEndedAtTerminal&) {
+    return 0;
+  }
+}
+
 }  // namespace
 
+// One program under two names: started as dorsik it is the pager, under any other name drk.
 int main(int argc, char** argv) {
+  if (argc > 0 && ProgramName(argv[0]) == "dorsik") return PagerMain(argc, argv);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

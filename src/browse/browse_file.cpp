@@ -26,6 +26,7 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
   } else {
     record_ = state;
     rowBuffer_.fill(0);
+    targetRow_ = -1;
     const uint16_t entry = action;
     bool go = true;
     if (entry == BrowseModal || entry == BrowseOpen) {
@@ -33,6 +34,8 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
     } else if (entry == BrowseRedraw) {
       ViewCursor view = Cursor(buffer);
       Draw(view);
+    } else if (record_.TargetLine != 0) {
+      GoToLine(buffer);
     } else if (record_.TargetOffset != 0) {
       GoToTarget(buffer);
     } else if (!IsMotionKey(key) && key != kKeyEsc) {
@@ -48,6 +51,7 @@ void BrowseEngine::BrowseFile(std::string_view fileName, int16_t& key, uint16_t&
     }
   }
   record_.TargetOffset = 0;
+  record_.TargetLine = 0;
   known_ = {};
   state = record_;
 }
@@ -75,22 +79,25 @@ bool BrowseEngine::Open(std::string_view fileName, ViewBuffer& buffer) {
   open_ = static_cast<uint16_t>(handle);
   record_.FileHandle = *open_;
   path_ = fileName;
+  longLines_.Forget();
   ViewCursor view = Cursor(buffer);
   view.LoadFileStart();
-  TellLineEnds(buffer);
+  TellTextForm(buffer);
   Draw(view);
   const DosSeekReply end = machine_.dos().Seek(*open_, kSeekFromEnd, 0);
   if (!end.carry) size_ = end.position;
   return true;
 }
 
-// The line ends are told by the first buffer of the file. A file that grows (standard input
-// kept as it arrives) may hold few bytes, or none, at its open: until its first buffer is full
-// they are told again whenever it is read afresh, so that lines which come later show as they
-// would from a file that held them at the open.
-void BrowseEngine::TellLineEnds(const ViewBuffer& buffer) {
+// The line ends and the encoding are told by the first buffer of the file. A file that grows
+// (standard input kept as it arrives) may hold few bytes, or none, at its open: until its first
+// buffer is full they are told again whenever it is read afresh, so that lines which come later
+// show as they would from a file that held them at the open.
+void BrowseEngine::TellTextForm(const ViewBuffer& buffer) {
   const size_t loaded = std::min<size_t>(record_.DataEnd, buffer.size());
-  lineEnds_ = LineEndsOf(std::span<const uint8_t>(buffer.data(), loaded));
+  const std::span<const uint8_t> first(buffer.data(), loaded);
+  form_.lineEnds = LineEndsOf(first);
+  form_.encoding = TextEncodingOf(first, loaded == buffer.size());
 }
 
 void BrowseEngine::Close() {
@@ -141,12 +148,16 @@ void BrowseEngine::TakeInGrowth(ViewCursor& view) {
 bool BrowseEngine::ReadGrownEnd(ViewCursor& view) {
   BrowseState& s = record_;
   if (s.UpperHalfPos != 0 && s.DataEnd < kViewHalfSize) return false;
+  const uint16_t held = s.DataEnd;
   if (s.UpperHalfPos == 0) {
     view.ReadChunk(0, kViewBufferSize);
-    TellLineEnds(view.buffer());
   } else {
     view.ReadChunk(kViewHalfSize, kViewHalfSize);
   }
+  // A read that fails or comes up short takes nothing away: the bytes the buffer held are
+  // still there, and still the file's own.
+  if (s.DataEnd < held) s.DataEnd = held;
+  if (s.UpperHalfPos == 0) TellTextForm(view.buffer());
   view.UnmarkEnd();
   return true;
 }
@@ -160,7 +171,7 @@ void BrowseEngine::Motion(int16_t key, ViewCursor& view) {
       if (StartIsStale(view)) {
         s.UpperHalfPos = kNothingLoaded;
         view.LoadFileStart();
-        TellLineEnds(view.buffer());
+        TellTextForm(view.buffer());
       } else {
         view.LoadFileStart();
       }
@@ -217,6 +228,14 @@ bool BrowseEngine::StartIsStale(ViewCursor& view) {
   return end.position != view.FilePositionOf(s.DataEnd);
 }
 
+// The cursor at the file's start, line 1, for a move that counts down from there; the sideways
+// scroll stays.
+void BrowseEngine::FromFileStart(ViewCursor& view) {
+  const int16_t scroll = record_.ColOffset;
+  view.LoadFileStart();
+  record_.ColOffset = scroll;
+}
+
 void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   const uint64_t target = record_.TargetOffset;
   const LineMarks& known = known_;
@@ -226,12 +245,12 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   view.SetCursor(record_.TopPos);
   if (view.FilePosition() > target) {
     view.UnmarkEnd();
-    if (known.From == 0 && known.To != 0 && known.To <= target) {
-      // The search counted the lines from the file's start: counting forward from there lands
-      // on the line a walk back would reach, without reading back line by line.
-      const int16_t scroll = record_.ColOffset;
-      view.LoadFileStart();
-      record_.ColOffset = scroll;
+    const bool counted = known.From == 0 && known.To != 0 && known.To <= target;
+    if (counted || target < view.FilePosition() - target) {
+      // The search counted the lines from the file's start, or the target lies nearer the start
+      // than the top: counting forward from the start (a block at a time) lands on the line a
+      // walk back would reach, without reading back line by line.
+      FromFileStart(view);
       view.LineDownTo(target, known);
     } else {
       while (view.LineUp() != LineStep::StartOfFile && view.FilePosition() > target) {
@@ -240,6 +259,57 @@ void BrowseEngine::GoToTarget(ViewBuffer& buffer) {
   } else {
     TakeInGrowth(view);
     view.LineDownTo(target, known);
+  }
+  record_.TopPos = static_cast<uint16_t>(view.cursor());
+  targetRow_ = RowOf(view, target);
+  Draw(view);
+}
+
+// The window row of the line that holds file position `target` (the line the move to a target
+// brings to the top, unless the end in the window keeps it lower): the LFs from the top line's
+// start up to it, counted in the buffer. When the lines between are too long for the buffer, a
+// window that could move brought the target's line to the top, and one at the end counts its
+// lines one by one (reading them as drawing does), then reads the buffer at the top again.
+int BrowseEngine::RowOf(ViewCursor& view, uint64_t target) {
+  const int height = WindowHeight(record_);
+  std::optional<uint64_t> rows = view.LineFeedsUpTo(target);
+  if (!rows && record_.LineNo >= 0) rows = 0;
+  if (!rows) {
+    const int32_t lineNo = record_.LineNo;
+    const uint64_t top = view.FilePosition();
+    view.UnmarkEnd();
+    rows = 0;
+    while (*rows + 1 < static_cast<uint64_t>(height) && view.LineDown() == LineStep::Moved &&
+           view.FilePosition() <= target) {
+      ++*rows;
+    }
+    record_.LineNo = lineNo;
+    view.SetCursor(view.Relocate(top));
+  }
+  record_.TopPos = static_cast<uint16_t>(view.cursor());
+  return *rows < static_cast<uint64_t>(height) ? static_cast<int>(*rows) : -1;
+}
+
+// Line TargetLine at the top. A line above the top is reached by walking up when it is nearer
+// than the file's start, else by counting down from the start; a line below is counted down to
+// a buffer at a time. A line the file does not have gives the end page, as End does.
+void BrowseEngine::GoToLine(ViewBuffer& buffer) {
+  const uint64_t line = record_.TargetLine;
+  const int height = WindowHeight(record_);
+  ViewCursor view = Cursor(buffer);
+  view.SetCursor(record_.TopPos);
+  view.UnmarkEnd();
+  const auto current = static_cast<uint64_t>(record_.LineNo);
+  following_ = false;
+  if (line < current && current - line <= line) {
+    Repeat(static_cast<int>(current - line), [&] { view.LineUp(); });
+  } else {
+    if (line < current) FromFileStart(view);
+    TakeInGrowth(view);
+    if (view.LineDownToLine(line) == LineStep::EndOfData) {
+      Repeat(height - 2, [&] { view.LineUp(); });
+      following_ = true;  // the end page, as End leaves it
+    }
   }
   record_.TopPos = static_cast<uint16_t>(view.cursor());
   Draw(view);

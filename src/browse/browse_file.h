@@ -41,6 +41,11 @@ class BrowseEngine {
   // What the search that found the next TargetOffset counted of the lines before it; the next
   // move to a target uses it once and forgets it.
   void KnowLines(const LineMarks& known) { known_ = known; }
+  // The window row (0 for the top) that shows the line holding the target of this call's move to
+  // a TargetOffset, which is the top row unless the end page or a short file keeps the line
+  // lower; -1 when the call moved to no target or the row is not known (the bytes up to the
+  // target have left the buffer), in which case the top row is the best guess.
+  int TargetRow() const { return targetRow_; }
 
   // The last change of the file shown since the previous look, kNone when there was none.
   FileChange TakeFileChange() {
@@ -52,11 +57,19 @@ class BrowseEngine {
   // measure it), or nothing before that.
   std::optional<uint64_t> FileSize() const { return size_; }
 
+  // How the open file's bytes are read as characters, as its first buffer told; the search
+  // and the match on screen read them the same way.
+  TextEncoding encoding() const { return form_.encoding; }
+
+  // From the next drawing on, the marks other programs write for a terminal (SGR colours,
+  // overstrike) show in these colours; nothing, as at the start, shows every byte as its glyph.
+  void ShowMarks(std::optional<MarkupColours> colours) { marks_ = colours; }
+
  private:
   bool Open(std::string_view fileName, ViewBuffer& buffer);
   void Close();
   void KeyStep(int16_t& key, uint16_t& action, ViewBuffer& buffer);
-  void TellLineEnds(const ViewBuffer& buffer);
+  void TellTextForm(const ViewBuffer& buffer);
   void TakeInGrowth(ViewCursor& view);
   bool ReadGrownEnd(ViewCursor& view);
   bool StartIsStale(ViewCursor& view);
@@ -69,10 +82,16 @@ class BrowseEngine {
   void Note(FileChange change) { change_ = std::max(change_, change); }
   void Motion(int16_t key, ViewCursor& view);
   void GoToTarget(ViewBuffer& buffer);
+  void GoToLine(ViewBuffer& buffer);
+  void FromFileStart(ViewCursor& view);
+  int RowOf(ViewCursor& view, uint64_t target);
   ViewCursor Cursor(ViewBuffer& buffer) {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
-  void Draw(ViewCursor& view) { DrawWindow(view, screen_, input_, rowBuffer_, lineEnds_); }
+  void Draw(ViewCursor& view) {
+    DrawWindow(view, screen_, input_, rowBuffer_, rowPlane_, form_, &longLines_,
+               marks_ ? &*marks_ : nullptr);
+  }
 
   Machine& machine_;
   Screen& screen_;
@@ -80,12 +99,16 @@ class BrowseEngine {
   DosFiles& files_;
   BrowseState record_;  // the private copy, written back on every return
   RowBuffer rowBuffer_{};
+  RowPlane rowPlane_{};
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
-  LineMarks known_;                    // see KnowLines
-  LineEnds lineEnds_ = LineEnds::kPc;  // told by the first buffer of the file (TellLineEnds)
-  std::string path_;                   // the name the file was opened by, NUL-terminated
+  LineMarks known_;                     // see KnowLines
+  int targetRow_ = -1;                  // see TargetRow
+  LongLines longLines_;                 // the ends of the long lines drawn in this file
+  std::optional<MarkupColours> marks_;  // see ShowMarks
+  TextForm form_;  // the line ends and the encoding, told by the file's first buffer (TellTextForm)
+  std::string path_;  // the name the file was opened by, NUL-terminated
   // End, or a PgDn or Down that reached the end page: the end page follows the file's growth
   // until a key moves the window up.
   bool following_ = false;

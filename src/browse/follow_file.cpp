@@ -87,7 +87,7 @@ void BrowseEngine::ShowNewEnd(ViewCursor& view) {
   const int16_t colOffset = record_.ColOffset;
   record_.UpperHalfPos = kNothingLoaded;
   view.LoadFileStart();
-  TellLineEnds(view.buffer());
+  TellTextForm(view.buffer());
   record_.ColOffset = colOffset;
   Motion(kKeyEnd, view);
   record_.TopPos = static_cast<uint16_t>(view.cursor());

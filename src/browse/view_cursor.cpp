@@ -27,7 +27,7 @@ uint32_t ViewCursor::Limit() const {
   return std::min<uint32_t>(s_.DataEnd, kSize);
 }
 
-uint32_t ViewCursor::Relocate(uint64_t position) {
+std::optional<uint32_t> ViewCursor::Bring(uint64_t position) {
   if (s_.UpperHalfPos != kNothingLoaded) {
     const uint64_t first = FilePositionOf(0);
     if (position >= first && position - first <= Limit()) {
@@ -47,7 +47,34 @@ uint32_t ViewCursor::Relocate(uint64_t position) {
     s_.UpperHalfPos = upper;
     offset = position - upper + kHalf;
   }
-  return static_cast<uint32_t>(std::min<uint64_t>(offset, Limit()));
+  if (offset > Limit()) return std::nullopt;
+  return static_cast<uint32_t>(offset);
+}
+
+uint32_t ViewCursor::Relocate(uint64_t position) {
+  if (const std::optional<uint32_t> offset = Bring(position)) return *offset;
+  // The read came up short of the position (it failed, or the file has shrunk): the line
+  // counted to cannot be shown. The view starts again at the file's start, line 1, rather
+  // than show part of a line under a number that is not its own.
+  if (s_.UpperHalfPos != 0) {
+    s_.UpperHalfPos = 0;
+    ReadAt(0, 0, kSize);
+  }
+  s_.LineNo = 1;
+  return 0;
+}
+
+bool ViewCursor::MoveTo(uint64_t position) {
+  const std::optional<uint32_t> offset = Bring(position);
+  cursor_ = offset.value_or(Limit());
+  return offset.has_value();
+}
+
+std::optional<uint64_t> ViewCursor::FileSize() {
+  if (!handle_) return std::nullopt;
+  const DosSeekReply end = dos_.Seek(*handle_, kSeekFromEnd, 0);
+  if (end.carry) return std::nullopt;
+  return end.position;
 }
 
 void ViewCursor::ReadAt(uint64_t position, uint32_t offset, uint32_t count) {
@@ -84,6 +111,26 @@ void ViewCursor::SlideForward() {
   if (s_.UpperHalfPos == 0) s_.UpperHalfPos += kHalf;
   s_.UpperHalfPos += kHalf;
   ReadChunk(kHalf, kHalf);
+}
+
+std::optional<uint64_t> ViewCursor::LineFeedsUpTo(uint64_t position) {
+  const uint64_t here = FilePosition();
+  if (position < here) return std::nullopt;
+  uint64_t count = 0;
+  uint32_t from = cursor_;
+  for (;;) {
+    const uint32_t limit = Limit();
+    if (position <= FilePositionOf(limit)) {
+      return count + CountLineFeeds(buf_.data() + from, position - FilePositionOf(from));
+    }
+    // A slide would drop the cursor's line, or the data ends before the position.
+    if (cursor_ < kHalf || limit < kSize || s_.DataEnd < kSize) return std::nullopt;
+    count += CountLineFeeds(buf_.data() + from, limit - from);
+    const uint32_t kept = cursor_ - kHalf;
+    SlideForward();
+    cursor_ = kept;
+    from = kHalf;
+  }
 }
 
 // Returns false when the bytes before the buffer could not all be read again (the file has
@@ -225,33 +272,46 @@ void ViewCursor::LineDownToEnd() {
   MarkEnd();
 }
 
+// The rest of the buffer from the cursor and the buffers after it, each read whole, straight
+// in, with their LFs counted at once, until `stop` (the file position where the buffer just read
+// ends, and the count with that buffer) says that buffer holds where the move ends, which then
+// stays as a slide would have brought it, or the end of the data comes first. The cursor goes to
+// the last line start passed before that buffer, LineNo counting the lines passed, which this
+// returns.
+template <typename Stop>
+uint64_t ViewCursor::PassBuffers(Stop stop) {
+  LineMarks passed;
+  passed.LastLineStart = FilePosition();
+  const uint32_t limit = Limit();
+  if (cursor_ < limit) passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
+  uint64_t end = FilePositionOf(limit);
+  for (;;) {
+    ReadAt(end, 0, kSize);
+    s_.UpperHalfPos = end + kHalf;
+    const uint32_t got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
+    if (got < kSize) {
+      PlaceEnd(end + got);
+      break;
+    }
+    LineMarks with = passed;
+    with.Count(buf_.data(), got, end);
+    if (stop(end + got, with)) break;
+    passed = with;
+    end += got;
+  }
+  AddLines(passed.LineFeeds);
+  cursor_ = Relocate(passed.LastLineStart);
+  return passed.LineFeeds;
+}
+
 void ViewCursor::LineDownTo(uint64_t target, const LineMarks& known) {
   if (s_.LineNo < 0) return;
-  PassKnownLines(target, known);
-  // While the buffer lies wholly before the target, every line start in it is passed: count its
-  // LFs at once and keep the last start. The buffers after it are read whole, straight in, until
-  // one holds the target, which then stays as a slide would have brought it, or the end of the
-  // data comes first.
+  if (PassKnownLines(target, known)) return;
+  // While the buffer lies wholly before the target, the buffers are passed whole until one holds
+  // the target.
   const uint32_t limit = Limit();
   if (FilePositionOf(limit) <= target && limit < s_.DataEnd) {
-    LineMarks passed;
-    passed.LastLineStart = FilePosition();
-    if (cursor_ < limit) passed.Count(buf_.data() + cursor_, limit - cursor_, FilePosition());
-    uint64_t end = FilePositionOf(limit);
-    for (;;) {
-      ReadAt(end, 0, kSize);
-      s_.UpperHalfPos = end + kHalf;
-      const uint32_t got = s_.DataEnd == kEndNotInBuffer ? kSize : s_.DataEnd;
-      if (got < kSize) {
-        PlaceEnd(end + got);
-        break;
-      }
-      if (end + got > target) break;
-      passed.Count(buf_.data(), got, end);
-      end += got;
-    }
-    AddLines(passed.LineFeeds);
-    cursor_ = Relocate(passed.LastLineStart);
+    PassBuffers([&](uint64_t readEnd, const LineMarks&) { return readEnd > target; });
   }
   // The rest, within the buffer, line by line.
   while (FilePosition() < target && s_.LineNo >= 0) {
@@ -263,18 +323,46 @@ void ViewCursor::LineDownTo(uint64_t target, const LineMarks& known) {
   }
 }
 
+LineStep ViewCursor::LineDownToLine(uint64_t line) {
+  if (s_.LineNo < 0) return LineStep::EndOfData;
+  uint64_t left = line > static_cast<uint64_t>(s_.LineNo) ? line - s_.LineNo : 0;
+  // While the line lies beyond the buffer, the buffers are passed whole until one holds the LF
+  // before it.
+  const uint32_t limit = Limit();
+  if (left > 0 && limit < s_.DataEnd &&
+      CountLineFeeds(buf_.data() + cursor_, limit - cursor_) < left) {
+    left -= PassBuffers([&](uint64_t, const LineMarks& with) { return with.LineFeeds >= left; });
+  }
+  // The rest, within the buffer, line by line.
+  for (; left > 0; --left) {
+    if (LineDown() == LineStep::EndOfData) return LineStep::EndOfData;
+  }
+  return LineStep::Moved;
+}
+
 // The lines a search counted on its way to `target` are passed at once when they begin where
 // the cursor is, or when the bytes between the cursor and them are in the buffer, which are then
-// counted here; otherwise the move counts them all itself.
-void ViewCursor::PassKnownLines(uint64_t target, const LineMarks& known) {
+// counted here; otherwise the move counts them all itself. True when the count reached `target`:
+// the cursor is then on the last line start at or before it, where the steps line by line would
+// have stopped (the end of the data, if that line has no LF, is marked by the drawing that
+// follows, as those steps would have marked it).
+bool ViewCursor::PassKnownLines(uint64_t target, const LineMarks& known) {
   const uint64_t here = FilePosition();
-  if (known.LineFeeds == 0 || known.To > target || known.From < here ||
+  if (known.To == 0 || known.To > target || known.From < here ||
       known.From > FilePositionOf(Limit())) {
-    return;
+    return false;
   }
-  const uint64_t between = CountLineFeeds(buf_.data() + cursor_, known.From - here);
+  const uint8_t* run = buf_.data() + cursor_;
+  const auto gap = static_cast<size_t>(known.From - here);
+  const uint64_t between = CountLineFeeds(run, gap);
   AddLines(between + known.LineFeeds);
-  cursor_ = Relocate(known.LastLineStart);
+  if (known.LineFeeds > 0) {
+    cursor_ = Relocate(known.LastLineStart);
+  } else if (between > 0) {
+    const auto* lf = static_cast<const uint8_t*>(memrchr(run, '\n', gap));
+    cursor_ += static_cast<uint32_t>(lf - run) + 1;
+  }
+  return known.To == target;
 }
 
 void ViewCursor::MarkEnd() {

@@ -40,6 +40,13 @@ class ViewCursor {
   // The buffer offset of a file position, reading the buffer afresh around it when the buffer
   // no longer holds it. Clamped to DataEnd when the file has become shorter than that.
   uint32_t Relocate(uint64_t position);
+  // Puts the cursor at a file position, reading the buffer afresh around it when the buffer
+  // does not hold it. False when that read came up short of it: the cursor is then at the end
+  // of the data, as after a read that failed, and the line number is left alone.
+  bool MoveTo(uint64_t position);
+
+  // The file's size as DOS tells it now, or nothing when it cannot.
+  std::optional<uint64_t> FileSize();
 
   // Reads `count` bytes from file position UpperHalfPos to buffer offset `offset`; a short
   // read puts DataEnd just past the last byte that came.
@@ -74,6 +81,16 @@ class ViewCursor {
   // to the buffer that holds `target` are counted a block at a time, except those that `known`
   // (a search's count on its way to `target`) has counted already.
   void LineDownTo(uint64_t target, const LineMarks& known = {});
+  // What LineDown repeated leaves until LineNo is `line`, from a line start whose LineNo is
+  // not negative and not above `line`: the start of that line, or, when the file has no byte on
+  // it, the start of the file's last line that holds a byte, marked as the end (EndOfData).
+  // The lines up to the buffer that holds that line's start are counted a block at a time.
+  LineStep LineDownToLine(uint64_t line);
+
+  // The LFs from the cursor up to file position `position`, or nothing when the position lies
+  // before the cursor, beyond the data, or further than the buffer reaches with the cursor's
+  // byte kept in it. The cursor keeps its file position; the buffer may slide forwards once.
+  std::optional<uint64_t> LineFeedsUpTo(uint64_t position);
 
   void MarkEnd();
   void UnmarkEnd();
@@ -82,10 +99,15 @@ class ViewCursor {
   void SlideForward();
   bool SlideBackward();
   void ReadAt(uint64_t position, uint32_t offset, uint32_t count);
+  // The buffer offset of a file position, reading the buffer around it when it is not there;
+  // nothing when the read came up short of it.
+  std::optional<uint32_t> Bring(uint64_t position);
   void PlaceEnd(uint64_t end);
   uint32_t Limit() const;
   void AddLines(uint64_t count);
-  void PassKnownLines(uint64_t target, const LineMarks& known);
+  bool PassKnownLines(uint64_t target, const LineMarks& known);
+  template <typename Stop>
+  uint64_t PassBuffers(Stop stop);
 
   Dos& dos_;
   std::optional<uint16_t> handle_;

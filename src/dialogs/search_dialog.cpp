@@ -1,9 +1,17 @@
 #include "dialogs/search_dialog.h"
 
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "dialogs/field_answer.h"
 #include "screen/edit_field.h"
 #include "screen/main_layout.h"
 #include "screen/window.h"
 #include "search/find_in_file.h"
+#include "search/utf8_pattern.h"
 
 namespace drk {
 
@@ -38,27 +46,45 @@ void DrawSearchBox(const DialogContext& ui) {
   DrawBox(ui.screen, kFieldFrameTop, kFieldFrameLeft, kFieldFrameBottom, kFieldFrameRight, 1, attr);
 }
 
-std::string TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+// A UTF-8 text file is searched for the field's characters, a PC file for their bytes. A
+// character that code page 437 has no byte for cannot be in a PC file: nothing is found.
+int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start) {
+  const std::u32string characters = Utf8Characters(search.SearchPattern);
+  if (search.Marks) {
+    return FindInShownText(files, fileName, characters, search.Encoding, start,
+                           search.SearchBufferSize, search.LinesPassed);
+  }
+  if (search.Encoding == TextEncoding::kUtf8) {
+    return FindInUtf8File(files, fileName, characters, start, search.SearchBufferSize,
+                          search.LinesPassed);
+  }
+  const std::optional<std::string> bytes = Cp437Bytes(characters);
+  if (!bytes) return 0;
+  return FindInFile(files, fileName, *bytes, start, search.SearchBufferSize, search.LinesPassed);
 }
 
-// Edits the field until Enter, Esc or a left or right click, which it returns. Every other exit
-// key (Up, Tab, the middle button, a character typed into the last cell, ...) edits on with the
-// cursor back on the field's first cell.
-KeyCode EditSearchSpec(const DialogContext& ui, std::string& field) {
-  for (;;) {
-    int trimmed = 0;
-    KeyCode key = 0;
-    int row = kFieldRow;
-    int col = kFieldCol;
-    int cursorCol = kFieldCol;
-    ui.input.MouseShow();
-    EditField(ui.screen, ui.input, field, trimmed, key, 0, 0, ui.palette[1], ui.palette[1], row,
-              col, cursorCol);
-    ui.input.MouseHide();
-    if (key == kKeyEnter || key == kKeyEsc || key == kLeftClick || key == kRightClick) return key;
+// The search backwards, for the file's text as the forward search reads it.
+int64_t FindBackward(DosFiles& files, std::string_view fileName, const SearchState& search,
+                     int64_t before) {
+  const std::u32string characters = Utf8Characters(search.SearchPattern);
+  if (search.Marks) {
+    return FindInShownTextBackward(files, fileName, characters, search.Encoding, before,
+                                   search.SearchBufferSize);
+  }
+  if (search.Encoding == TextEncoding::kUtf8) {
+    return FindInUtf8FileBackward(files, fileName, characters, before, search.SearchBufferSize);
+  }
+  const std::optional<std::string> bytes = Cp437Bytes(characters);
+  if (!bytes) return 0;
+  return FindInFileBackward(files, fileName, *bytes, before, search.SearchBufferSize);
+}
+
+// The plane entries beside the field's cells, for the editor to take up with them.
+void PutFieldPlane(const DialogContext& ui, const std::vector<PlaneCell>& plane) {
+  const std::span<PlaneCell> entries =
+      ui.screen.PlaneCellsAt(ui.screen.CellAddress(kFieldRow, kFieldCol), kFieldWidth);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i] = i < plane.size() ? plane[i] : PlaneCell{};
   }
 }
 
@@ -66,7 +92,7 @@ void ShowNoMatch(const DialogContext& ui, SearchState& search) {
   ui.screen.PrintAt(kNoMatchPrompt, kMessageRow, 1, ui.palette[4]);
   DrawSearchBox(ui);
   ui.screen.PrintAt(kNoMatchLabel, kFieldRow, kLabelCol, ui.palette[1]);
-  ui.screen.PrintAt(search.SearchPattern, kFieldRow, kFieldCol, ui.palette[1]);
+  ui.screen.PrintTextAt(search.SearchPattern, kFieldRow, kFieldCol, ui.palette[1]);
   ui.input.MouseShow();
   ui.input.WaitKeyOrClick();
   ui.input.MouseHide();
@@ -86,35 +112,37 @@ void CloseSearch(const DialogContext& ui) {
   ui.input.MouseShow();
 }
 
-}  // namespace
+// Where a search goes: `backward` from before the last match, or from before the window's top
+// line (1-based offset `topOffset`) when there is none; forward otherwise.
+struct Direction {
+  bool backward = false;
+  int64_t topOffset = 1;
+};
 
-bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
-                  SearchState& search) {
-  ui.input.WaitMouseRelease();
-  ui.input.MouseHide();
-  ui.screen.PrintAt(kPrompt, kMessageRow, 1, ui.palette[4]);
-  DrawSearchBox(ui);
-  ui.screen.PrintAt(kLabel, kFieldRow, kLabelCol, ui.palette[1]);
-
-  std::string field = search.SearchSpec;
-  field.resize(kFieldWidth, ' ');
-  const KeyCode key = EditSearchSpec(ui, field);
-  if (key == kKeyEsc || key == kRightClick || TrimmedLength(field) == 0) {
-    CloseSearch(ui);
-    return true;
-  }
-
-  search.SearchPattern = TrimBlanks(field);
-  // The same text again (byte for byte, so a change of case is a new text) goes on after the
-  // last match, and once more from the start when nothing follows it.
-  int64_t start = search.SearchPattern == search.SearchSpec ? search.LastFoundOffset + 1 : 1;
+// The search for `text` once it is asked for, and what the user is shown when it finds nothing
+// or meets a disk error. The same text again (byte for byte, so a change of case is a new text)
+// goes on from the last match, and makes one second pass when nothing lies beyond it: forward
+// from the start of the file, backward from its end.
+bool LookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName, std::string text,
+             SearchState& search, Direction direction) {
+  search.SearchPattern = std::move(text);
+  const bool again = search.SearchPattern == search.SearchSpec;
   search.SearchSpec = search.SearchPattern;
-  int64_t found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                             search.LinesPassed);
-  if (found == 0 && start > 1) {
-    start = 1;
-    found = FindInFile(files, fileName, search.SearchPattern, start, search.SearchBufferSize,
-                       search.LinesPassed);
+  int64_t found = 0;
+  if (direction.backward) {
+    constexpr int64_t kFileEnd = INT64_MAX;
+    const int64_t before =
+        again && search.LastFoundOffset > 0 ? search.LastFoundOffset : direction.topOffset;
+    found = FindBackward(files, fileName, search, before);
+    if (found == 0) found = FindBackward(files, fileName, search, kFileEnd);
+    search.LinesPassed = {};
+  } else {
+    int64_t start = again ? search.LastFoundOffset + 1 : 1;
+    found = Find(files, fileName, search, start);
+    if (found == 0 && start > 1) {
+      start = 1;
+      found = Find(files, fileName, search, start);
+    }
   }
   search.FoundOffset = search.LastFoundOffset = found;
 
@@ -122,6 +150,52 @@ bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fil
   if (found < 0) ShowDiskError(ui);
   CloseSearch(ui);
   return found <= 0;
+}
+
+// The dialog: the field, then the search in `direction`.
+bool AskAndLookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                   SearchState& search, Direction direction) {
+  ui.input.WaitMouseRelease();
+  ui.input.MouseHide();
+  ui.screen.PrintAt(kPrompt, kMessageRow, 1, ui.palette[4]);
+  DrawSearchBox(ui);
+  ui.screen.PrintAt(kLabel, kFieldRow, kLabelCol, ui.palette[1]);
+
+  // The field holds characters as the screen does: its cells, and the plane beside them.
+  const TextCells spec = CellsOfText(search.SearchSpec);
+  std::string field = spec.bytes;
+  field.resize(kFieldWidth, ' ');
+  PutFieldPlane(ui, spec.plane);
+  const KeyCode key = EditUntilAnswer(ui, field, 0, kFieldRow, kFieldCol);
+  if (key == kKeyEsc || key == kRightClick || TrimmedLength(field) == 0) {
+    CloseSearch(ui);
+    return true;
+  }
+  const std::string typed = ui.screen.ReadScreenCharacters(kFieldRow, kFieldCol, kFieldWidth).text;
+  return LookFor(ui, files, fileName, std::string(TrimBlanks(typed)), search, direction);
+}
+
+}  // namespace
+
+bool SearchDialog(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                  SearchState& search) {
+  return AskAndLookFor(ui, files, fileName, search, {});
+}
+
+bool SearchAgain(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                 SearchState& search) {
+  ui.input.WaitMouseRelease();
+  ui.input.MouseHide();
+  return LookFor(ui, files, fileName, search.SearchSpec, search, {});
+}
+
+bool SearchPrevious(const DialogContext& ui, DosFiles& files, std::string_view fileName,
+                    SearchState& search, int64_t topOffset) {
+  const Direction backward{true, topOffset};
+  if (search.SearchSpec.empty()) return AskAndLookFor(ui, files, fileName, search, backward);
+  ui.input.WaitMouseRelease();
+  ui.input.MouseHide();
+  return LookFor(ui, files, fileName, search.SearchSpec, search, backward);
 }
 
 }  // namespace drk

@@ -1,5 +1,6 @@
 #include "machine/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -44,6 +45,22 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 };
 // clang-format on
 
+struct GlyphCode {
+  char32_t glyph;
+  uint8_t code;
+};
+
+// Codes 1 to 255 by their glyphs, for the way back from a character to its byte.
+constexpr std::array<GlyphCode, 255> kByGlyph = [] {
+  std::array<GlyphCode, 255> table{};
+  for (int code = 1; code < 256; ++code) {
+    table[code - 1] = {kGlyphs[code], static_cast<uint8_t>(code)};
+  }
+  std::sort(table.begin(), table.end(),
+            [](const GlyphCode& a, const GlyphCode& b) { return a.glyph < b.glyph; });
+  return table;
+}();
+
 }  // namespace
 
 char32_t Cp437Glyph(uint8_t code) {
@@ -52,10 +69,11 @@ char32_t Cp437Glyph(uint8_t code) {
 
 std::optional<uint8_t> Cp437FromUnicode(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<uint8_t>(codePoint);
-  for (int code = 1; code < 256; ++code) {
-    if (kGlyphs[code] == codePoint) return static_cast<uint8_t>(code);
-  }
-  return std::nullopt;
+  const auto* it =
+      std::lower_bound(kByGlyph.begin(), kByGlyph.end(), codePoint,
+                       [](const GlyphCode& entry, char32_t glyph) { return entry.glyph < glyph; });
+  if (it == kByGlyph.end() || it->glyph != codePoint) return std::nullopt;
+  return it->code;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

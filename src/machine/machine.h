@@ -71,6 +71,10 @@ inline constexpr uint8_t kOpenReadWriteDenyWrite = 0x22;
 // a file of its own as it arrives; find-first and open reach that file by this name.
 inline constexpr char kStandardInputName[] = "(STDIN)";
 
+// The DOS name of the file a Unix command line named (`dorsik PATH`). The host leads it to that
+// path byte for byte, of any length the host allows, so that no rule of DOS names applies to it.
+inline constexpr char kGivenFileName[] = "(FILE)";
+
 // Bits of the device information word of function 44h, subfunction 00h.
 inline constexpr uint16_t kDeviceConsoleInput = 0x0001;
 inline constexpr uint16_t kDeviceConsoleOutput = 0x0002;
@@ -97,7 +101,8 @@ class Dos {
 
   // The command tail of the program segment prefix: at most 127 bytes, as DOS passes them.
   virtual std::string CommandTail() = 0;
-  // 40h: write bytes to a handle (1 is standard output, which may be redirected).
+  // 40h: write bytes to a handle (1 is standard output, 2 standard error; either may be
+  // redirected).
   virtual DosReply Write(uint16_t handle, std::span<const uint8_t> bytes) = 0;
   // 1Ah: find-first fills this area from now on.
   virtual void SetDiskTransferArea(FindArea* area) = 0;
@@ -110,7 +115,8 @@ class Dos {
   virtual DosReply Open(const char* path, uint8_t access) = 0;
   // 3Eh.
   virtual DosReply Close(uint16_t handle) = 0;
-  // 3Fh: AX = bytes read, fewer at the end of the file.
+  // 3Fh: AX = bytes read, fewer at the end of the file. Handle 0, where it is read, is standard
+  // input, which gives what has come so far, and 0 bytes at its end.
   virtual DosReply Read(uint16_t handle, uint8_t* buffer, uint16_t count) = 0;
   // 42h.
   virtual DosSeekReply Seek(uint16_t handle, uint8_t method, int64_t offset) = 0;
@@ -162,6 +168,22 @@ inline constexpr uint16_t kMonoSegment = 0xB000;
 inline constexpr uint16_t kColorSegment = 0xB800;
 inline constexpr size_t kVideoRegionSize = 0x10000;
 
+// The character plane: beside each cell of video memory (each word from B000:0000 on), the
+// character the cell shows while its byte is the stand-in. It lets the screen show characters
+// that code page 437 has no glyph for, while video memory keeps one byte a cell for everything
+// that reads and writes the screen as the PC does: a cell written over with another byte shows
+// that byte, and the entry left beside it is never looked at again.
+inline constexpr uint8_t kPlaneStandIn = 0xFE;  // a small square: what a reader of the bytes sees
+inline constexpr size_t kPlaneCells = kVideoRegionSize / 2;
+// The base of the right cell of a wide character, whose left cell holds the character.
+inline constexpr char32_t kPlaneWideTail = 0x110000;
+
+struct PlaneCell {
+  char32_t base = 0;                // 0: none, the cell shows its byte's glyph
+  std::array<char32_t, 2> marks{};  // combining marks drawn on the base; 0 when unused
+  friend bool operator==(const PlaneCell&, const PlaneCell&) = default;
+};
+
 // Status ports.
 inline constexpr uint16_t kHerculesStatusPort = 0x3BA;  // bit 7 changes on a Hercules card
 inline constexpr uint16_t kCgaStatusPort = 0x3DA;       // bit 0 is 1 during a retrace
@@ -186,6 +208,10 @@ class VideoBios {
   // Video memory from `segment` (B000h or above) to the end of the region. What is stored
   // there shows on the screen.
   virtual std::span<uint8_t> VideoMemory(uint16_t segment) = 0;
+  // The character plane from the cell at `segment` on, beside VideoMemory(segment): entry i
+  // belongs to the cell of bytes 2i and 2i + 1 there. Empty on a side that keeps no plane,
+  // where the stand-ins show as they are.
+  virtual std::span<PlaneCell> CharacterPlane(uint16_t /*segment*/) { return {}; }
 
   virtual uint8_t ReadPort(uint16_t port) = 0;
   // The single access under a CGA retrace runs between these two.
@@ -199,6 +225,9 @@ class VideoBios {
 struct KeyPair {
   uint8_t character = 0;  // AL; 0 for an extended key
   uint8_t scan = 0;       // AH
+  // Beside the pair, as the character plane is beside video memory: a character typed that
+  // code page 437 has no byte for, whose AL is then the plane's stand-in; 0 for every other key.
+  char32_t typed = 0;
 };
 
 class KeyboardBios {

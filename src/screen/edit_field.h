@@ -3,8 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/input.h"
 #include "screen/keys.h"
@@ -16,17 +18,23 @@ namespace drk {
 enum class EditMode : uint8_t { kOvertype, kInsert };
 
 // The field as it stands while editing: one character per cell (the width never changes), the
-// cursor's cell counted from 0, and the mode.
+// cursor's cell counted from 0, and the mode. Beside the cells, as the character plane is
+// beside video memory, the plane entry of each cell that holds the stand-in: a character code
+// page 437 has no byte for, a wide one in two cells, or a letter with combining marks. The
+// editor's keys move a wide character's two cells together, and the cursor never rests on its
+// right one. An empty plane: no cell holds a character of the plane.
 struct FieldState {
   std::string cells;
   int cursor = 0;
   EditMode mode = EditMode::kOvertype;
+  std::vector<PlaneCell> plane = {};
 };
 
 struct EditOptions {
   bool numericOnly = false;   // only 0 to 9, "-", "+", ".", "E" and "e" can be typed
   bool upperCase = false;     // a to z are typed as A to Z
   std::string_view original;  // the field as it was first drawn, which Alt+R brings back
+  std::span<const PlaneCell> originalPlane = {};  // and the plane beside it
 };
 
 // What one key did: the field after it, and the key editing ends with when it ends.
@@ -35,8 +43,9 @@ struct EditStep {
   std::optional<KeyCode> exit;
 };
 
-// One key of the editing, on a field of at least one cell.
-EditStep EditKey(FieldState field, KeyCode key, const EditOptions& options);
+// One key of the editing, on a field of at least one cell. `typed` is the character typed with
+// the key when code page 437 has no byte for it (Input::LastTyped).
+EditStep EditKey(FieldState field, KeyCode key, const EditOptions& options, char32_t typed = 0);
 
 // Cells from the first up to and including the last one that is not a blank; 0 for a blank
 // field.
@@ -50,7 +59,9 @@ int TrimmedLength(std::string_view cells);
 // `cursorCol` the cursor's column, and every cell the exit attribute; after a click, `row` and
 // `col` receive the clicked cell. The mode starts as the cursor's shape shows it (insert when
 // tall, so overtype when hidden) and shows in the shape while editing; the shape is put back at
-// the end. An empty text returns at once and writes no argument. `numericOnly` and `upperCase`
+// the end. A cell of `text` that holds the plane's stand-in keeps the character the screen's
+// plane holds beside that cell, and at the end the plane beside the field holds the field's
+// characters. An empty text returns at once and writes no argument. `numericOnly` and `upperCase`
 // take effect at 1. The field must fit in its row.
 void EditField(Screen& screen, Input& input, std::string& text, int& trimmedLength,
                KeyCode& exitKey, int numericOnly, int upperCase, int exitAttr, int editAttr,

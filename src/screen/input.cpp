@@ -122,9 +122,10 @@ bool Input::KeyWaiting() {
 }
 
 std::optional<KeyCode> Input::ReadKey() {
-  const KeyPair key = machine_.keyboard().ReadKey();
-  if (IsWheelStep(key)) return std::nullopt;
-  return KeyCodeFor(key);
+  const KeyPair pair = machine_.keyboard().ReadKey();
+  lastTyped_ = pair.typed;
+  if (IsWheelStep(pair)) return std::nullopt;
+  return KeyCodeFor(pair);
 }
 
 void Input::ToCell(const MouseReport& report, int& row, int& col) const {

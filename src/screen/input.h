@@ -49,6 +49,9 @@ class Input {
   // of the mouse wheel is taken from the buffer and gives no key: the dialogs ignore the wheel.
   bool KeyWaiting();
   std::optional<KeyCode> ReadKey();
+  // The character typed with the key ReadKey gave last, when code page 437 has no byte for it
+  // (the key is then the plane's stand-in); 0 for every other key.
+  char32_t LastTyped() const { return lastTyped_; }
 
   uint8_t MousePresent() const { return mousePresent_; }
   uint8_t MouseCellHeight() const { return mouseCellHeight_; }
@@ -63,6 +66,7 @@ class Input {
   uint8_t mouseCellWidth_ = 8;
   uint8_t mouseCellHeight_ = 8;
   uint16_t buttonsSeen_ = 0;  // the button bits of the last mouse state read
+  char32_t lastTyped_ = 0;
 };
 
 }  // namespace drk

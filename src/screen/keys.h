@@ -14,6 +14,7 @@ namespace drk {
 
 using KeyCode = int16_t;
 
+inline constexpr KeyCode kKeyCtrlG = 7;
 inline constexpr KeyCode kKeyBackspace = 8;
 inline constexpr KeyCode kKeyTab = 9;
 inline constexpr KeyCode kKeyEnter = 13;
@@ -41,6 +42,7 @@ inline constexpr KeyCode kKeyDown = ExtendedKey(kScanDown);
 inline constexpr KeyCode kKeyPgDn = ExtendedKey(kScanPgDn);
 inline constexpr KeyCode kKeyInsert = ExtendedKey(kScanInsert);
 inline constexpr KeyCode kKeyDelete = ExtendedKey(kScanDelete);
+inline constexpr KeyCode kKeyShiftF3 = ExtendedKey(kScanShiftF3);
 
 // Click codes: the mouse part of a KeyCode.
 inline constexpr KeyCode kLeftClick = 1000;

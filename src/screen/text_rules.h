@@ -39,4 +39,13 @@ inline std::string CutWithArrow(std::string_view text, size_t width) {
   return cut;
 }
 
+// The same cut at the other end: the arrow followed by the last width - 1 characters, so that
+// the end of a path (the file's own name) stays.
+inline std::string CutLeftWithArrow(std::string_view text, size_t width) {
+  if (text.size() <= width) return std::string(text);
+  std::string cut(1, kRightArrow);
+  cut += text.substr(text.size() - (width - 1));
+  return cut;
+}
+
 }  // namespace drk

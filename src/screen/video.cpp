@@ -1,5 +1,10 @@
 #include "screen/video.h"
 
+#include <algorithm>
+
+#include "machine/cp437.h"
+#include "machine/unicode.h"
+
 namespace drk {
 namespace {
 
@@ -131,6 +136,14 @@ void Screen::VideoWriteWord(VideoAddress& at, uint16_t value) {
   at.offset += 2;
 }
 
+std::span<PlaneCell> Screen::PlaneCellsAt(const VideoAddress& at, int count) {
+  const std::span<PlaneCell> plane = bios_.CharacterPlane(at.segment);
+  const int64_t first = at.offset / 2;
+  if (at.offset < 0 || count <= 0 || first >= static_cast<int64_t>(plane.size())) return {};
+  const auto start = static_cast<size_t>(first);
+  return plane.subspan(start, std::min(plane.size() - start, static_cast<size_t>(count)));
+}
+
 void Screen::PrintAt(std::string_view text, int row, int col, int attr) {
   VideoAddress at = CellAddress(row, col);
   const uint8_t attribute = static_cast<uint8_t>(attr);
@@ -149,6 +162,99 @@ void Screen::ReadScreenText(int row, int col, std::string& buffer) {
   if (buffer.empty()) return;
   VideoAddress at = CellAddress(row, col);
   for (char& ch : buffer) ch = static_cast<char>(VideoReadWord(at) & 0xFF);
+}
+
+TextCells CellsOfText(std::string_view utf8) {
+  TextCells out;
+  auto place = [&](uint8_t byte, PlaneCell entry) {
+    out.bytes += static_cast<char>(byte);
+    if (entry.base != 0) out.plane.resize(out.bytes.size());
+    if (!out.plane.empty()) out.plane.resize(out.bytes.size());
+    if (entry.base != 0) out.plane.back() = entry;
+  };
+  const auto* t = reinterpret_cast<const uint8_t*>(utf8.data());
+  for (size_t p = 0; p < utf8.size();) {
+    const Utf8Char c = DecodeUtf8(t + p, utf8.size() - p);
+    if (!c.wellFormed || c.code < 0x80) {
+      place(t[p++], {});
+      continue;
+    }
+    p += static_cast<size_t>(c.length);
+    char32_t code = c.code;
+    switch (CellKindOf(code)) {
+      case CellKind::kInvisible:
+        break;
+      case CellKind::kMark:
+        if (!out.bytes.empty()) {
+          size_t at = out.bytes.size() - 1;
+          out.plane.resize(out.bytes.size());
+          if (out.plane[at].base == kPlaneWideTail && at > 0) --at;
+          PlaneCell& cell = out.plane[at];
+          if (cell.base == 0) {
+            cell.base = Cp437Glyph(static_cast<uint8_t>(out.bytes[at]));
+            out.bytes[at] = static_cast<char>(kPlaneStandIn);
+          }
+          for (char32_t& slot : cell.marks) {
+            if (slot == 0) {
+              slot = code;
+              break;
+            }
+          }
+        }
+        break;
+      case CellKind::kWide:
+        place(kPlaneStandIn, {code, {}});
+        place(kPlaneStandIn, {kPlaneWideTail, {}});
+        break;
+      case CellKind::kControl:
+        code = kReplacementCharacter;
+        [[fallthrough]];
+      case CellKind::kNarrow:
+        if (const std::optional<uint8_t> byte = Cp437FromUnicode(code)) {
+          place(*byte, {});
+        } else {
+          place(kPlaneStandIn, {code, {}});
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+void Screen::PrintTextAt(std::string_view utf8, int row, int col, int attr) {
+  const TextCells cells = CellsOfText(utf8);
+  PrintAt(cells.bytes, row, col, attr);
+  const std::span<PlaneCell> plane =
+      PlaneCellsAt(CellAddress(row, col), static_cast<int>(cells.bytes.size()));
+  for (size_t i = 0; i < plane.size(); ++i) {
+    plane[i] = i < cells.plane.size() ? cells.plane[i] : PlaneCell{};
+  }
+}
+
+ScreenCharacters Screen::ReadScreenCharacters(int row, int col, int count) {
+  ScreenCharacters out;
+  if (count <= 0) return out;
+  std::string bytes(static_cast<size_t>(count), ' ');
+  ReadScreenText(row, col, bytes);
+  const std::span<const PlaneCell> plane = PlaneCellsAt(CellAddress(row, col), count);
+  auto add = [&](char32_t code, int cell) {
+    AppendUtf8(out.text, code);
+    out.cellOfByte.resize(out.text.size(), cell);
+  };
+  for (int i = 0; i < count; ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+    const PlaneCell* entry = static_cast<size_t>(i) < plane.size() ? &plane[i] : nullptr;
+    if (byte == kPlaneStandIn && entry != nullptr && entry->base != 0) {
+      if (entry->base == kPlaneWideTail) continue;
+      add(entry->base, i);
+      for (char32_t mark : entry->marks) {
+        if (mark != 0) add(mark, i);
+      }
+    } else {
+      add(byte == 0 ? U'\0' : Cp437Glyph(byte), i);
+    }
+  }
+  return out;
 }
 
 void Screen::ClearScreen(int /*mode*/) {

@@ -124,6 +124,12 @@ size_t PatternMatcher::Find(std::string_view text, size_t from) const {
   return Scan(reinterpret_cast<const uint8_t*>(text.data()), from, n - size());
 }
 
+size_t PatternMatcher::FindLast(std::string_view text) const {
+  size_t last = npos;
+  for (size_t at = Find(text, 0); at != npos; at = Find(text, at + 1)) last = at;
+  return last;
+}
+
 size_t PatternMatcher::Scan(const uint8_t* text, size_t from, size_t last) const {
   const Anchors anchors{first_,
                         last_,

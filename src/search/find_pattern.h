@@ -21,6 +21,9 @@ class PatternMatcher {
   // The first position at or after `from` where the whole pattern matches `text`, or npos.
   // An empty pattern matches at `from` itself while `from` lies within the text or at its end.
   size_t Find(std::string_view text, size_t from) const;
+  // The last position in the text where the whole pattern matches, or npos: each match found
+  // after the one before, so that the text is looked through once, at the forward scan's speed.
+  size_t FindLast(std::string_view text) const;
 
  private:
   // Whether the pattern matches the bytes from `at` on, all of which are in the text.

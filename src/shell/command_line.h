@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,20 @@ std::vector<std::string> UsageText(std::string_view tail);
 // The lines of the version text, without line ends.
 std::vector<std::string> VersionText();
 
+// What a run with the conventions of a Unix pager (dorsik) adds to a viewer run.
+struct PagerConventions {
+  std::string shownName;  // the file line's name: the path as given, cut at the left
+  int64_t startLine = 0;  // the line to bring to the top once the file shows; 0 for none
+};
+
 // What a viewer run takes from its tail.
 struct ViewerArguments {
   std::string fileName;     // field 1, unchanged; kStandardInputName for standard input
   std::string title;        // 1 to 78 characters
   std::string colorScheme;  // "COLOR" or "MONO"
+  // Present in dorsik's runs alone: drk's command line never sets it, so drk keeps its own
+  // file line and keys.
+  std::optional<PagerConventions> pager;
 };
 
 // An empty tail, or a file field of "-" alone (blanks after it are dropped, as DOS drops them

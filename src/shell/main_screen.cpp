@@ -49,7 +49,9 @@ void PaintMainScreen(Screen& screen, const Palette& palette, const MainScreenTex
   screen.PrintAt(texts.title, kTitleRow, TitleColumn(static_cast<int>(texts.title.size())), attr);
   screen.PrintAt(std::string(80, '\xC4'), kRuleRow, 1, attr);
 
-  screen.PrintAt(CutWithArrow(UpperCase(texts.fileName), 36), kFileLineRow, 1, attr);
+  screen.PrintAt(texts.nameAsGiven ? CutLeftWithArrow(texts.fileName, 36)
+                                   : CutWithArrow(UpperCase(texts.fileName), 36),
+                 kFileLineRow, 1, attr);
   screen.PrintAt(texts.stampSize, kFileLineRow, kStampSizeCol, attr);
   screen.PrintAt(texts.stampDate, kFileLineRow, 45, attr);
   screen.PrintAt(texts.stampTime, kFileLineRow, texts.stampTime.size() == 6 ? 55 : 56, attr);

@@ -32,6 +32,9 @@ struct MainScreenTexts {
   std::string stampDate;
   std::string stampTime;
   std::string stampSize;
+  // False: the name in capitals, cut at the right, as DOS shows names. True: the name as it is,
+  // cut at the left, as a Unix path shows best.
+  bool nameAsGiven = false;
 };
 
 // Paints the whole main screen in palette slot 0. The file window inside the frame is left

@@ -20,13 +20,6 @@ void WriteLines(Dos& dos, const std::vector<std::string>& lines) {
   }
 }
 
-// A standard handle that DOS cannot tell about counts as the console.
-bool IsConsole(Dos& dos, uint16_t handle, uint16_t bit) {
-  const uint16_t console = kDeviceIsDevice | bit;
-  const DosReply info = dos.DeviceInformation(handle);
-  return info.carry || (info.ax & console) == console;
-}
-
 // Standard input sends something to view, and the screen to view it on is there: with standard
 // output redirected too (`drk < x > y`) nothing could be viewed, and the run says how to use it.
 bool InputToView(Dos& dos) {
@@ -34,6 +27,12 @@ bool InputToView(Dos& dos) {
 }
 
 }  // namespace
+
+bool IsConsole(Dos& dos, uint16_t handle, uint16_t bit) {
+  const uint16_t console = kDeviceIsDevice | bit;
+  const DosReply info = dos.DeviceInformation(handle);
+  return info.carry || (info.ax & console) == console;
+}
 
 int RunProgram(Machine& machine) {
   Screen screen(machine.video());
@@ -47,7 +46,7 @@ int RunProgram(Machine& machine) {
       WriteLines(machine.dos(), VersionText());
       break;
     case RunMode::kViewer:
-      RunViewer(machine, screen, ParseViewerTail(tail));
+      RunViewer(machine, screen, ParseViewerTail(tail));  // every run ends with code 0
       break;
   }
   screen.SetCursorVisible(1);

@@ -8,6 +8,7 @@
 #include "browse/browse_file.h"
 #include "dialogs/confirm_exit.h"
 #include "dialogs/dialog_context.h"
+#include "dialogs/go_to_line.h"
 #include "dialogs/search_dialog.h"
 #include "dialogs/show_about.h"
 #include "dialogs/show_help.h"
@@ -16,8 +17,12 @@
 #include "screen/keys.h"
 #include "screen/main_layout.h"
 #include "screen/palette.h"
+#include "screen/window.h"
 #include "search/find_pattern.h"
+#include "search/utf8_pattern.h"
+#include "shell/line_start.h"
 #include "shell/main_screen.h"
+#include "shell/pager_keys.h"
 
 namespace drk {
 namespace {
@@ -34,17 +39,19 @@ int16_t BoundColOffset(int value) {
 class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
-      : notices_(machine.notices()),
+      : dos_(machine.dos()),
+        notices_(machine.notices()),
         screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
         engine_(machine, screen, input_, files_),
         args_(args) {}
 
-  void Run() {
+  ViewerEnd Run() {
     StartUp();
     while (Turn()) {
     }
+    return end_;
   }
 
  private:
@@ -62,9 +69,14 @@ class Viewer {
     shownSize_ = stamp_.size;
     screen_.SetCursorPosition(1, 1);
     screen_.SetCursorVisible(0);
-    PaintMainScreen(
-        screen_, palette_,
-        {args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_), StampSize(stamp_)});
+    MainScreenTexts texts{args_.title, args_.fileName, StampDate(stamp_), StampTime(stamp_),
+                          StampSize(stamp_)};
+    if (args_.pager) {
+      texts.fileName = args_.pager->shownName;
+      texts.nameAsGiven = true;
+      startLinePending_ = args_.pager->startLine > 1;
+    }
+    PaintMainScreen(screen_, palette_, texts);
 
     engineFileName_ = args_.fileName;
     key_ = 0;
@@ -102,6 +114,7 @@ class Viewer {
 
     ApplyMouseRules();
     ApplyKeyRules();
+    if (startLinePending_) GoToStartLine();
     if (action_ == BrowseQuit) {
       action_ = BrowseClose;
       engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
@@ -111,6 +124,42 @@ class Viewer {
       return false;
     }
     return true;
+  }
+
+  // A pager's key becomes what it stands for before any key rule sees it, so that the rules and
+  // the engine act on the viewer's own keys alone.
+  void ApplyPagerKey() {
+    const std::optional<PagerKey> alias = PagerKeyFor(key_);
+    if (!alias) return;
+    key_ = alias->key;
+    if (alias->action == PagerAction::kLeave) action_ = BrowseQuit;
+    if (alias->action == PagerAction::kNextMatch) NextMatch();
+  }
+
+  // The next match of the last search text, or the search dialog when there is no such text.
+  // A match is left for the key rules' match step, as the dialog's is.
+  void NextMatch() {
+    if (search_.SearchSpec.empty()) {
+      Search();
+    } else {
+      search_.Encoding = engine_.encoding();
+      if (SearchAgain(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
+    }
+  }
+
+  // The line the run was asked to open at comes to the top on the first turn that leaves no key
+  // for the engine and no redraw, so that it replaces nothing the user typed: the next call
+  // brings its first byte to the top, or shows the end page when the file has no such line.
+  void GoToStartLine() {
+    if (key_ != 0 || action_ != BrowseContinue) return;
+    startLinePending_ = false;
+    const std::optional<uint64_t> start =
+        LineStart(files_, dos_, engineFileName_, args_.pager->startLine);
+    if (!start) {
+      key_ = kKeyEnd;
+    } else if (*start > 0) {
+      state_.TargetOffset = *start;
+    }
   }
 
   // The mouse rules, in the order of their numbers; a button held repeats its rule each turn.
@@ -147,13 +196,16 @@ class Viewer {
     // file on the Esc before the exit rule saw it and drop the other two. Each further pass
     // follows a search the user confirmed, so the passes end with the user's keys.
     for (;;) {
+      if (args_.pager) ApplyPagerKey();
       ApplyExitKeyRule();
       if (key_ == kKeyF5) About();
       if (key_ == kKeyF3) Search();
+      if (key_ == kKeyShiftF3) SearchBack();
       if (search_.FoundOffset <= 0) break;
       ShowMatch();
     }
     if (key_ == kKeyF1) Help();
+    if (key_ == kKeyCtrlG) GoToLine();
     if (key_ == kKeyTab) {
       state_.ColOffset = BoundColOffset(state_.ColOffset + 8);
       action_ = BrowseRedraw;
@@ -198,30 +250,75 @@ class Viewer {
 
   // The search dialog; true when it found a match, which the match step then shows.
   bool Search() {
+    search_.Encoding = engine_.encoding();
     if (SearchDialog(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
     return search_.FoundOffset > 0;
   }
 
+  // Shift+F3: the previous match, which the match step then shows as it shows a forward one.
+  void SearchBack() {
+    const auto top = static_cast<int64_t>(TopLinePosition(state_)) + 1;
+    if (SearchPrevious(dialogs_, files_, args_.fileName, search_, top)) action_ = BrowseRedraw;
+  }
+
+  // Ctrl+G: the line asked for comes to the top on the next call, which draws the window over
+  // the box; with no line to go to, the window is drawn again as it was.
+  void GoToLine() {
+    state_.TargetLine = GoToLineDialog(dialogs_);
+    action_ = state_.TargetLine != 0 ? BrowseContinue : BrowseRedraw;
+  }
+
   // The match step: the line holding the match becomes the window's top line, and the first
-  // place on that row that matches the search text is shown in palette slot 1 until the window
-  // is next drawn. Nothing is highlighted when the row shows no match (it lies right of the
-  // columns shown, or runs across a line end or a tab's cells), rather than cells that are not
-  // the match.
+  // place on its row that matches the search text is shown in palette slot 1 until the window
+  // is next drawn. The row is the top row unless the window could not move that far (the end
+  // page, a short file), when the line shows further down. Nothing is highlighted when the row
+  // shows no match (it lies right of the columns shown, or runs across a line end or a tab's
+  // cells), rather than cells that are not the match.
   void ShowMatch() {
     state_.TargetOffset = static_cast<uint64_t>(search_.FoundOffset);
     action_ = BrowseContinue;
     engine_.KnowLines(search_.LinesPassed);
     engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
-    std::string row(kWindowRightCol - kWindowLeftCol + 1, ' ');
-    screen_.ReadScreenText(kWindowTopRow, kWindowLeftCol, row);
-    const int at = FindPattern(1, row, search_.SearchPattern);
-    if (at > 0) {
-      const std::string match = row.substr(at - 1, search_.SearchPattern.size());
-      input_.MouseHide();
-      screen_.PrintAt(match, kWindowTopRow, kWindowLeftCol + at - 1, palette_[1]);
-      input_.MouseShow();
+    const int row = kWindowTopRow + std::max(engine_.TargetRow(), 0);
+    if (search_.Encoding == TextEncoding::kUtf8) {
+      ShowUtf8Match(row);
+    } else {
+      ShowPcMatch(row);
     }
     search_.FoundOffset = 0;
+  }
+
+  void ShowPcMatch(int rowOnScreen) {
+    std::string row(kWindowRightCol - kWindowLeftCol + 1, ' ');
+    screen_.ReadScreenText(rowOnScreen, kWindowLeftCol, row);
+    const std::optional<std::string> pattern = Cp437Bytes(Utf8Characters(search_.SearchPattern));
+    const int at = pattern ? FindPattern(1, row, *pattern) : 0;
+    if (at > 0) {
+      const std::string match = row.substr(at - 1, pattern->size());
+      input_.MouseHide();
+      screen_.PrintAt(match, rowOnScreen, kWindowLeftCol + at - 1, palette_[1]);
+      input_.MouseShow();
+    }
+  }
+
+  // In UTF-8 text the row is read as its characters and the match covers exactly the cells of
+  // the characters that matched, both cells of a wide one.
+  void ShowUtf8Match(int rowOnScreen) {
+    const int width = kWindowRightCol - kWindowLeftCol + 1;
+    const ScreenCharacters row = screen_.ReadScreenCharacters(rowOnScreen, kWindowLeftCol, width);
+    const Utf8PatternMatcher matcher(Utf8Characters(search_.SearchPattern));
+    size_t length = 0;
+    const size_t at = matcher.Find(row.text, 0, true, &length);
+    if (at == Utf8PatternMatcher::npos || length == 0) return;
+    // Every cell but a wide character's right one gives the text a byte at least, so the match
+    // ends in the cell before the next character's.
+    const int first = row.cellOfByte[at];
+    const size_t end = at + length;
+    const int last = end < row.text.size() ? row.cellOfByte[end] - 1 : width - 1;
+    input_.MouseHide();
+    PaintWindow(screen_, rowOnScreen, kWindowLeftCol + first, rowOnScreen, kWindowLeftCol + last,
+                palette_[1]);
+    input_.MouseShow();
   }
 
   // A file that changes while it is viewed: the file line's size follows what the engine
@@ -265,6 +362,7 @@ class Viewer {
 
   // The error exit: the message on row 24 until a key or click, then a clear screen.
   void ShowMessageAndLeave(const std::string& message) {
+    end_ = ViewerEnd::kError;
     screen_.PrintAt(message + " - Press Any Key To Continue...", kMessageRow, 1, palette_[4]);
     input_.WaitKeyOrClick();
     screen_.PrintAt(std::string(60, ' '), kMessageRow, 1, palette_[0]);
@@ -272,6 +370,7 @@ class Viewer {
     screen_.ClearScreen(-1);
   }
 
+  Dos& dos_;
   HostNotices& notices_;
   Screen& screen_;
   Input input_;
@@ -288,6 +387,8 @@ class Viewer {
   uint16_t action_ = BrowseOpen;
   std::string mouseStatus_;
   bool inputFailureShown_ = false;
+  bool startLinePending_ = false;
+  ViewerEnd end_ = ViewerEnd::kLeft;
   uint32_t shownSize_ = 0;  // the size the file line shows
   MouseState mouse_;
   const DialogContext dialogs_{screen_, input_, palette_, args_.colorScheme == "MONO"};
@@ -296,8 +397,8 @@ class Viewer {
 
 }  // namespace
 
-void RunViewer(Machine& machine, Screen& screen, const ViewerArguments& args) {
-  Viewer(machine, screen, args).Run();
+ViewerEnd RunViewer(Machine& machine, Screen& screen, const ViewerArguments& args) {
+  return Viewer(machine, screen, args).Run();
 }
 
 }  // namespace drk

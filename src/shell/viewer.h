@@ -7,6 +7,10 @@
 
 namespace drk {
 
-void RunViewer(Machine& machine, Screen& screen, const ViewerArguments& args);
+// How a viewer run ended: the user left, or the run showed an error that stopped it (a DOS
+// error, a file that could not be opened for viewing) and left after a key.
+enum class ViewerEnd { kLeft, kError };
+
+ViewerEnd RunViewer(Machine& machine, Screen& screen, const ViewerArguments& args);
 
 }  // namespace drk

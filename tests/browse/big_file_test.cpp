@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,40 @@ TEST(BigFiles, ALongLineBetweenShortOnes) {
   h.GoTo(file.find("fourth") + 1);
   EXPECT_EQ(h.state.LineNo, 4);
   EXPECT_EQ(Text(h.Row(0)), "fourth");
+}
+
+// A window over lines far longer than the buffer costs what it shows: once drawn, keys that do
+// not move the window down past such a line read at most a buffer again, not the line to its
+// end; a file that grows is read afresh.
+TEST(BigFiles, KeysOnLongLinesDoNotReadThemToTheirEndAgain) {
+  constexpr size_t kLong = 3'000'000;
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<std::string> rows;  // the rows shown after Right, 20 columns from column 2
+  } cases[] = {
+      {"one line", std::string(kLong, 'y'), {std::string(20, 'y'), "", ""}},
+      {"between short lines",
+       "first\r\n" + std::string(kLong, 'y') + "\r\nthird\r\n",
+       {"irst", std::string(20, 'y'), "hird"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.Write("long.txt", c.file);
+    EngineHarness h(path, 1, 1, 3, 20);
+    h.Open();
+    for (const int16_t key : {kKeyRight, kKeyLeft, kKeyRight, kKeyHome, kKeyRight}) {
+      const uint64_t before = h.machine.scriptedDos().bytesRead;
+      h.Press(key);
+      EXPECT_LE(h.machine.scriptedDos().bytesRead - before, 2u * kViewBufferSize) << key;
+    }
+    EXPECT_EQ(std::vector<std::string>({Text(h.Row(0)), Text(h.Row(1)), Text(h.Row(2))}), c.rows);
+
+    std::ofstream(path, std::ios::app) << "\r\nlast\r\n";
+    h.Press(kKeyLeft);
+    EXPECT_EQ(Text(h.Row(c.rows[2].empty() ? 1 : 2)), c.rows[2].empty() ? "last" : "third");
+  }
 }
 
 // A sparse file of 5 GiB with an LF at the end of every MiB: positions beyond 4 GiB are not

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -95,6 +96,28 @@ class ModelViewer {
     Draw();
   }
 
+  // Line `line` at the top, or the end page when the file has no byte on it.
+  void GoToLine(uint64_t line) {
+    ended_ = false;
+    while (top_ + 1 > line) Up();
+    while (top_ + 1 < line) {
+      if (!Down()) {
+        for (int i = 0; i < height_ - 2; ++i) Up();
+        break;
+      }
+    }
+    Draw();
+  }
+
+  // The window row that shows the line holding file position `position`, or -1.
+  int RowOf(uint64_t position) const {
+    const auto line =
+        static_cast<size_t>(std::upper_bound(lines_.starts.begin(), lines_.starts.end(), position) -
+                            lines_.starts.begin() - 1);
+    const size_t row = line - top_;
+    return line >= top_ && row < static_cast<size_t>(height_) ? static_cast<int>(row) : -1;
+  }
+
   void SetColOffset(int colOffset) {
     colOffset_ = colOffset;
     Draw();
@@ -147,15 +170,18 @@ class ModelViewer {
 };
 
 // Random text: runs of letters, every kind of line end, empty lines, tabs, NUL and control
-// bytes, and now and then a line longer than the window.
-std::string RandomFile(std::mt19937& rng, size_t size) {
+// bytes, and now and then a line longer than the window, or with `longLines` longer than the
+// buffer.
+std::string RandomFile(std::mt19937& rng, size_t size, bool longLines = false) {
   static const std::string kPieces[] = {
       "\n", "\r\n", "\r", "\n\n", "\t", std::string(1, '\0'), "\x1A", "\x01\x7F\xFF", " ", "ab\tc"};
   std::string file;
   std::uniform_int_distribution<int> pick(0, 99);
   while (file.size() < size) {
     const int p = pick(rng);
-    if (p < 55) {
+    if (longLines && p < 3) {
+      file += std::string(17000 + pick(rng) * 700, static_cast<char>('a' + pick(rng) % 26));
+    } else if (p < 55) {
       file += std::string(1 + pick(rng) % 12, static_cast<char>('a' + pick(rng) % 26));
     } else if (p < 60) {
       file += std::string(60 + pick(rng) * 3, static_cast<char>('A' + pick(rng) % 26));
@@ -170,21 +196,37 @@ std::string RandomFile(std::mt19937& rng, size_t size) {
 struct Scenario {
   size_t size;
   int top, left, bottom, right;  // the window
+  bool longLines = false;        // lines longer than the buffer
 };
 
 TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
   const Scenario scenarios[] = {
-      {0, 4, 2, 20, 79},      {1, 4, 2, 20, 79},      {700, 4, 2, 20, 79},   {16383, 4, 2, 20, 79},
-      {16384, 4, 2, 20, 79},  {16385, 4, 2, 20, 79},  {32767, 4, 2, 20, 79}, {32768, 4, 2, 20, 79},
-      {32769, 4, 2, 20, 79},  {49152, 4, 2, 20, 79},  {65536, 4, 2, 20, 79}, {90000, 4, 2, 20, 79},
-      {98304, 4, 2, 20, 79},  {114688, 4, 2, 20, 79}, {40000, 1, 1, 3, 10},  {40000, 2, 5, 23, 80},
+      {0, 4, 2, 20, 79},
+      {1, 4, 2, 20, 79},
+      {700, 4, 2, 20, 79},
+      {16383, 4, 2, 20, 79},
+      {16384, 4, 2, 20, 79},
+      {16385, 4, 2, 20, 79},
+      {32767, 4, 2, 20, 79},
+      {32768, 4, 2, 20, 79},
+      {32769, 4, 2, 20, 79},
+      {49152, 4, 2, 20, 79},
+      {65536, 4, 2, 20, 79},
+      {90000, 4, 2, 20, 79},
+      {98304, 4, 2, 20, 79},
+      {114688, 4, 2, 20, 79},
+      {40000, 1, 1, 3, 10},
+      {40000, 2, 5, 23, 80},
       {5000, 10, 30, 11, 40},
+      {150000, 4, 2, 20, 79, true},
+      {300000, 4, 2, 20, 79, true},
+      {200000, 1, 1, 3, 10, true},
   };
   TempDir dir;
   std::mt19937 rng(20260);
   for (const Scenario& sc : scenarios) {
     for (int round = 0; round < 5; ++round) {
-      std::string file = RandomFile(rng, sc.size);
+      std::string file = RandomFile(rng, sc.size, sc.longLines);
       if (round == 4) std::replace(file.begin(), file.end(), '\r', '\n');  // Unix text
       const std::string path = dir.Write("random.txt", file);
       EngineHarness h(path, sc.top, sc.left, sc.bottom, sc.right);
@@ -196,11 +238,24 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
       for (int step = 0; step < 160; ++step) {
         std::string did;
         const int p = pick(rng);
+        std::optional<int> targetRow;  // the row the model shows a match's line on, after the move
         if (p < 5) {
           const uint64_t target = 1 + rng() % (file.size() + 20);
           did = "target " + std::to_string(target);
           h.GoTo(target);
           model.GoTo(target);
+          if (target <= file.size()) targetRow = model.RowOf(target);
+        } else if (p < 8) {
+          // A line near the top, near the end, past it, or anywhere.
+          const uint64_t lines = LineModel(file).starts.size();
+          const uint64_t choices[] = {1 + rng() % 3, lines - rng() % 3, lines + 1 + rng() % 40,
+                                      1 + rng() % (lines + 2)};
+          const uint64_t line = std::max<uint64_t>(choices[rng() % 4], 1);
+          did = "line " + std::to_string(line);
+          h.state.TargetLine = line;
+          h.Call(BrowseContinue);
+          model.GoToLine(line);
+          ASSERT_EQ(h.state.TargetLine, 0u);
         } else if (p < 10 && !file.empty()) {
           // A search's match, from the start or from a place before it, with the line ends the
           // search counted on its way, which the move to the match takes instead of reading.
@@ -215,6 +270,7 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
           h.engine.KnowLines(passed);
           h.GoTo(static_cast<uint64_t>(found));
           model.GoTo(static_cast<uint64_t>(found));
+          targetRow = model.RowOf(static_cast<uint64_t>(found));
         } else if (p < 11) {
           const int col = pick(rng) % 90;
           did = "scroll " + std::to_string(col);
@@ -234,6 +290,9 @@ TEST(EngineOracle, RandomFilesAndMotionsAgreeWithTheModel) {
                      " step " + std::to_string(step) + ": " + did);
         ASSERT_EQ(h.state.LineNo, model.LineNo());
         ASSERT_EQ(h.TopFilePosition(), model.Start());
+        if (targetRow) {
+          ASSERT_EQ(h.engine.TargetRow(), *targetRow);
+        }
         ASSERT_EQ(h.state.ColOffset, model.ColOffset());
         ASSERT_EQ(h.Rows(), model.Rows());
         ASSERT_EQ(h.action, BrowseContinue);
@@ -298,6 +357,22 @@ TEST(EngineOracle, EndAcrossReadBoundaries) {
               ASSERT_EQ(h.state.LineNo, model.LineNo()) << key;
               ASSERT_EQ(h.TopFilePosition(), model.Start()) << key;
               ASSERT_EQ(h.Rows(), model.Rows()) << key;
+            }
+            // Go To Line counts the same lines a buffer at a time: the lines on either side of
+            // the boundary, the last line and the one past it.
+            const LineModel lines(file);
+            const auto atBoundary = static_cast<uint64_t>(
+                std::upper_bound(lines.starts.begin(), lines.starts.end(), boundary) -
+                lines.starts.begin());
+            const uint64_t last = lines.LastLineOfText() + 1;
+            for (const uint64_t line :
+                 {atBoundary - 1, atBoundary, atBoundary + 1, last, last + 1, uint64_t{2}}) {
+              h.state.TargetLine = line;
+              h.Call(BrowseContinue);
+              model.GoToLine(line);
+              ASSERT_EQ(h.state.LineNo, model.LineNo()) << "line " << line;
+              ASSERT_EQ(h.TopFilePosition(), model.Start()) << "line " << line;
+              ASSERT_EQ(h.Rows(), model.Rows()) << "line " << line;
             }
             h.Close();
           }

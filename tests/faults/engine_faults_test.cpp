@@ -124,6 +124,47 @@ TEST(EngineFaults, FailedReadsAndSeeksEndTheDataAtTheRightPlace) {
   }
 }
 
+// Faults close together, where a read that fails or comes up short meets bytes the engine had
+// already passed or counted: when the end is found, when the buffer is placed at it, and when a
+// file found longer than its data is read again. The window stays true (where the engine can
+// no longer read the line it counted to, it starts again at the file's start).
+TEST(EngineFaults, FaultsInARowKeepTheWindowTrue) {
+  struct Case {
+    const char* name;
+    std::function<void(EngineHarness&)> steps;
+  };
+  const Case cases[] = {
+      {"a short read, a failed read and a failed seek at End",
+       [](EngineHarness& h) {
+         ScriptedDos& dos = h.machine.scriptedDos();
+         dos.ShortenNextRead(1000);
+         dos.FailNext(DosService::Read, kGeneralFailure);
+         dos.FailNext(DosService::Seek, kGeneralFailure);
+         h.Press(kKeyEnd);
+       }},
+      {"a short read at End, then a failed read of a file found longer",
+       [](EngineHarness& h) {
+         h.machine.scriptedDos().ShortenNextRead(1000);
+         h.Press(kKeyEnd);
+         h.machine.scriptedDos().FailNext(DosService::Read, kGeneralFailure);
+         h.GoTo(h.TopFilePosition() + 2);
+       }},
+  };
+  const std::string file = UnevenLines(6000);
+  TempDir dir;
+  const std::string path = dir.Write("uneven.txt", file);
+  for (const Case& c : cases) {
+    EngineHarness h(path);
+    h.Open();
+    c.steps(h);
+    ExpectTrueWindow(h, file, c.name);
+    for (int16_t key : {kKeyPgDn, kKeyEnd, kKeyPgUp}) {
+      h.Press(key);
+      ExpectTrueWindow(h, file, std::string(c.name) + ", then key " + std::to_string(key));
+    }
+  }
+}
+
 // The open: a failing drive at the existence test or at DOS's open is recorded for the shell,
 // and leaves nothing to read or close. Either way nothing is drawn and Action stays BrowseOpen,
 // so the shell can tell the user why and leave. A failing close is recorded nowhere.

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -156,6 +158,39 @@ TEST_F(TerminalEvents, SignalWhileTheTerminalIsTooSmall) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
   s.Resize(25, 80);
   ExpectRestored(s);
+}
+
+// A terminal that has stopped reading (a stopped client, a hung connection): the viewer is
+// held in its writes, and a termination signal still ends it at once, the restore given up
+// after a second.
+TEST_F(TerminalEvents, TerminationEndsARunWhoseTerminalStoppedReading) {
+  PtySession s(kXterm, {DRK_PROGRAM, DosField(file_)});
+  ASSERT_TRUE(s.WaitForRow(3, "║line 1 ")) << ScreenText(s);
+  // Every PgDn and PgUp draws the window anew; nothing is read from here on, until the
+  // viewer stays in a write (system call 1) that the terminal does not take.
+  const std::string syscall = "/proc/" + std::to_string(s.pid()) + "/syscall";
+  auto writing = [&] {
+    std::ifstream in(syscall);
+    std::string number;
+    in >> number;
+    return number == "1";
+  };
+  int held = 0;
+  for (int i = 0; i < 500 && held < 10; ++i) {
+    s.Send(i % 2 == 0 ? "\x1b[6~" : "\x1b[5~");
+    usleep(20 * 1000);
+    held = writing() ? held + 1 : 0;
+  }
+  ASSERT_EQ(held, 10) << "the viewer should be held in a write";
+  ::kill(s.pid(), SIGTERM);
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  while (::waitpid(s.pid(), &status, WNOHANG) == 0 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+    usleep(10 * 1000);
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "still running after 2 s";
+  s.WaitExit();
 }
 
 }  // namespace

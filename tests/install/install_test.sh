@@ -33,6 +33,11 @@ version_of() {
   "$1" '/V' | tr -d '\r' | sed -n 's/^DRK\.COM - Version \([^ ]*\) - .*/\1/p'
 }
 
+# The version in dorsik's version text.
+pager_version_of() {
+  "$1" --version | sed -n 's/^dorsik (Dorsik) \(.*\)$/\1/p'
+}
+
 check_tree() {
   for file in bin/drk share/doc/dorsik/README.md share/doc/dorsik/LICENSE \
     share/doc/dorsik/copyright share/doc/dorsik/samples/sample.txt; do
@@ -41,28 +46,43 @@ check_tree() {
   # Compressed where gzip was there at build time, as Debian keeps manual pages.
   manual=$(echo "$installed" | grep -x 'share/man/man1/drk\.1\(\.gz\)\{0,1\}') ||
     fail "the install tree lacks the manual page drk(1)"
+  pager_manual=$(echo "$installed" | grep -x 'share/man/man1/dorsik\.1\(\.gz\)\{0,1\}') ||
+    fail "the install tree lacks the manual page dorsik(1)"
   [ -x "$prefix/bin/drk" ] || fail "bin/drk is not executable"
+  # dorsik is drk under a second name: a link beside it that still leads to it when the tree
+  # is moved.
+  [ -L "$prefix/bin/dorsik" ] && [ "$(readlink "$prefix/bin/dorsik")" = drk ] ||
+    fail "bin/dorsik is not a link to drk"
 
   # The installed program runs from where it was installed, with the quoted switches.
   "$prefix/bin/drk" '/?' | grep -q 'DRK /FILENAME.EXT /TITLE(optional) /MONO(optional)' ||
     fail "drk '/?' does not write the usage text"
   [ -n "$(version_of "$prefix/bin/drk")" ] || fail "drk '/V' does not write the version text"
+  [ "$(pager_version_of "$prefix/bin/dorsik")" = "$(version_of "$prefix/bin/drk")" ] ||
+    fail "dorsik --version does not write drk's version"
+  # Its output not a terminal, dorsik FILE copies the file.
+  "$prefix/bin/dorsik" "$prefix/share/doc/dorsik/LICENSE" | cmp -s - "$prefix/share/doc/dorsik/LICENSE" ||
+    fail "dorsik FILE | cat does not pass the file through"
 
   # man finds the page under the prefix, and it renders without a single warning.
   if command -v man >/dev/null 2>&1; then
     man -M "$prefix/share/man" -w drk >/dev/null || fail "man does not find drk(1) in the prefix"
+    man -M "$prefix/share/man" -w dorsik >/dev/null ||
+      fail "man does not find dorsik(1) in the prefix"
   fi
-  command -v groff >/dev/null 2>&1 || skip "groff is missing: the manual page was not rendered"
-  case "$manual" in
-    *.gz) gzip -dc "$prefix/$manual" >"$work/drk.1" ;;
-    *) cp "$prefix/$manual" "$work/drk.1" ;;
-  esac
-  LC_ALL=C.UTF-8 groff -man -ww -z "$work/drk.1" 2>"$work/warnings" ||
-    fail "groff failed on the manual page"
-  if [ -s "$work/warnings" ]; then
-    cat "$work/warnings" >&2
-    fail "the manual page renders with warnings"
-  fi
+  command -v groff >/dev/null 2>&1 || skip "groff is missing: the manual pages were not rendered"
+  for page in "$manual" "$pager_manual"; do
+    case "$page" in
+      *.gz) gzip -dc "$prefix/$page" >"$work/page.1" ;;
+      *) cp "$prefix/$page" "$work/page.1" ;;
+    esac
+    LC_ALL=C.UTF-8 groff -man -ww -z "$work/page.1" 2>"$work/warnings" ||
+      fail "groff failed on the manual page $page"
+    if [ -s "$work/warnings" ]; then
+      cat "$work/warnings" >&2
+      fail "the manual page $page renders with warnings"
+    fi
+  done
 }
 
 check_package() {
@@ -103,9 +123,14 @@ check_package() {
     echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
   done
 
-  # The program in the package, stripped, still runs.
+  # The package links dorsik to drk as the install tree does.
+  dpkg-deb --fsys-tarfile "$deb" | tar -tvf - | grep -q '^l.* \./usr/bin/dorsik -> drk$' ||
+    fail "the package does not link usr/bin/dorsik to drk"
+
+  # The program in the package, stripped, still runs, under both names.
   dpkg-deb -x "$deb" "$work/root"
   [ -n "$(version_of "$work/root/usr/bin/drk")" ] || fail "the packaged drk does not run"
+  [ -n "$(pager_version_of "$work/root/usr/bin/dorsik")" ] || fail "the packaged dorsik does not run"
 
   # The licence where Debian looks for it, in Debian's machine-readable form: its licence text,
   # each line indented and an empty one written " .", is the LICENSE beside it, line for line.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/cp437.h"
 #include "machine/scripted/scripted_machine.h"
 
 namespace drk {
@@ -314,6 +315,82 @@ TEST_F(LineEditor, UpperCaseShowsTheTextFoldedAndAltRBringsItBack) {
   EXPECT_EQ(text, "MIXED UP");
   EXPECT_EQ(exitKey, kKeyTab);
   EXPECT_EQ(cursorCol, 34);
+}
+
+}  // namespace
+}  // namespace drk
+
+namespace drk {
+namespace {
+
+// A key as the keyboard gives it: a character of code page 437 or another key, or a character
+// that only the plane holds.
+struct TypedKey {
+  KeyCode key;
+  char32_t typed = 0;
+};
+TypedKey Plane(char32_t c) {
+  return {kPlaneStandIn, c};
+}
+
+// The characters a field shows, one each ("." a blank cell), with "|" before the cursor's cell.
+std::string Shown(const FieldState& f) {
+  std::string out;
+  for (size_t i = 0; i < f.cells.size(); ++i) {
+    if (static_cast<int>(i) == f.cursor) out += '|';
+    const PlaneCell entry = i < f.plane.size() ? f.plane[i] : PlaneCell{};
+    if (static_cast<uint8_t>(f.cells[i]) != kPlaneStandIn || entry.base == 0) {
+      out += f.cells[i] == ' ' ? '.' : f.cells[i];
+    } else if (entry.base != kPlaneWideTail) {
+      AppendUtf8(out, entry.base);
+      for (char32_t mark : entry.marks) {
+        if (mark != 0) AppendUtf8(out, mark);
+      }
+    }
+  }
+  return out;
+}
+
+// The editor's keys on characters of the plane: each case types its keys into a field of six
+// blanks and shows the field after them.
+TEST(EditKey, CharactersOfThePlaneMoveWithTheText) {
+  const TypedKey left{kKeyLeft}, right{kKeyRight}, home{kKeyHome}, end{kKeyEnd}, bs{kKeyBackspace},
+      del{kKeyDelete}, ins{kKeyInsert}, altR{kKeyAltR}, altC{kKeyAltC};
+  const struct {
+    const char* what;
+    std::vector<TypedKey> keys;
+    std::string shown;
+  } cases[] = {
+      {"typed", {Plane(U'д'), {'a'}, Plane(U'日')}, "дa日|.."},
+      {"a wide one takes two cells", {Plane(U'日'), Plane(U'本')}, "日本|.."},
+      {"Left and Right step over both halves",
+       {Plane(U'日'), Plane(U'本'), left, left, right},
+       "日|本.."},
+      {"Backspace takes both halves", {{'a'}, Plane(U'日'), {'b'}, left, bs}, "a|b...."},
+      {"Delete takes both halves", {Plane(U'日'), {'b'}, home, del}, "|b....."},
+      {"insert pushes them right", {{'a'}, {'b'}, home, ins, Plane(U'日')}, "日|ab.."},
+      {"a wide one pushed half out at the end goes",
+       {{'a'}, {'b'}, {'c'}, {'d'}, Plane(U'日'), home, ins, {'x'}},
+       "x|abcd."},
+      {"typing over half of a wide one blanks its other half",
+       {Plane(U'日'), Plane(U'本'), home, right, {'x'}},
+       "日x|..."},
+      {"a combining mark joins the character before it",
+       {{'e'}, Plane(0x301), Plane(U'д')},
+       "e\u0301д|...."},
+      {"End stops before the blanks", {Plane(U'日'), {'z'}, home, end}, "日z|..."},
+      {"Alt+C clears", {Plane(U'日'), altC}, "|......"},
+      {"Alt+R brings back what was drawn", {Plane(U'日'), altR}, "..|...."},
+      {"no room for a wide one in the last cell",
+       {{'a'}, {'b'}, {'c'}, {'d'}, {'e'}, Plane(U'日')},
+       "abcde|."},
+  };
+  for (const auto& c : cases) {
+    const EditOptions options{false, false, "      "};
+    EditStep step{{"      ", 0, EditMode::kOvertype}, std::nullopt};
+    for (const TypedKey& k : c.keys) step = EditKey(step.field, k.key, options, k.typed);
+    EXPECT_EQ(Shown(step.field), c.shown) << c.what;
+  }
 }
 
 }  // namespace

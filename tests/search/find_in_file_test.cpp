@@ -78,6 +78,32 @@ TEST_F(FileSearch, AgreesWithThePlainSearchOverWholeFiles) {
   EXPECT_EQ(files.DosErrorFlag(), 0);
 }
 
+// The search backwards over whole random files, UTF-8 text among them (searched for its bytes),
+// from every kind of place: pieces small enough that matches lie across their starts, a match
+// that overlaps the one it starts before, the file's end and beyond it.
+TEST_F(FileSearch, BackwardsAgreesWithThePlainSearch) {
+  const std::string alphabet = "aAbB?\n -\x82\xC3\xA9";
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    std::string contents(random() % (round % 20 == 0 ? 20000 : 300), ' ');
+    for (char& c : contents) c = alphabet[random() % alphabet.size()];
+    const std::string path = dir.Write("random.txt", contents);
+    for (int32_t bufferSize : {8, 13, 64, 4096}) {
+      for (int k = 0; k < 4; ++k) {
+        std::string pattern(1 + random() % std::min<int32_t>(bufferSize - 2, 6), ' ');
+        for (char& c : pattern) c = random() % 4 == 0 ? '?' : alphabet[random() % 5];
+        const int64_t before =
+            k == 0 ? INT64_MAX : static_cast<int64_t>(random() % (contents.size() + 3));
+        SCOPED_TRACE("round " + std::to_string(round) + " pieces of " + std::to_string(bufferSize) +
+                     " pattern '" + pattern + "' before " + std::to_string(before));
+        ASSERT_EQ(FindInFileBackward(files, path, pattern, before, bufferSize),
+                  test::ReferenceFindInFileBackward(contents, pattern, before));
+      }
+    }
+  }
+  EXPECT_EQ(files.DosErrorFlag(), 0);
+}
+
 TEST_F(FileSearch, EdgesOfPiecesAndFiles) {
   std::string text(10000, '.');
   text.replace(4093, 5, "HELLO");  // offset 4094, 1-based: across the first piece's end
@@ -97,7 +123,32 @@ TEST_F(FileSearch, EdgesOfPiecesAndFiles) {
     EXPECT_EQ(Find(path, c.pattern, c.start), c.found) << c.pattern << " from " << c.start;
   }
 
+  // Backwards, from before a 1-based offset, over the same pieces.
+  const struct {
+    std::string pattern;
+    int64_t before;
+    int64_t found;
+  } backwards[] = {
+      {"hello", INT64_MAX, 4094},
+      {"hello", 4095, 4094},
+      {"hello", 4094, 0},
+      {"abc", 2, 1},
+      {"abc", 1, 0},
+      {"xyz", INT64_MAX, 9998},
+      {"xyz", 9998, 0},
+      {"z", 10001, 10000},
+      {"?bc", 0, 0},
+      {".", 4094, 4093},
+      {"o..", 9999, 4098},
+  };
+  for (const auto& c : backwards) {
+    EXPECT_EQ(FindInFileBackward(files, path, c.pattern, c.before, 4096), c.found)
+        << c.pattern << " before " << c.before;
+  }
+
   const std::string shortFile = dir.Write("short.txt", "abc");
+  EXPECT_EQ(FindInFileBackward(files, shortFile, "abcd", INT64_MAX, 4096), 0);
+  EXPECT_EQ(FindInFileBackward(files, shortFile, "abc", INT64_MAX, 4096), 1);
   EXPECT_EQ(Find(shortFile, "abcd", 1), 0);
   EXPECT_EQ(Find(shortFile, "abc", 1), 1);
   EXPECT_EQ(Find(dir.Write("empty.txt", ""), "a", 1), 0);
@@ -109,6 +160,8 @@ TEST_F(FileSearch, FilesThatCannotBeOpenedGiveMinusOne) {
   EXPECT_EQ(files.DosErrorCode(), 53);
   EXPECT_EQ(Find("", "a", 1), -1);
   EXPECT_EQ(files.DosErrorCode(), 64);
+  EXPECT_EQ(FindInFileBackward(files, (dir.path() / "missing.txt").string(), "a", 5, 4096), -1);
+  EXPECT_EQ(files.DosErrorCode(), 53);
 
   // A file the user may not write is searched like any other; the open asks for reading only.
   const std::string locked = dir.Write("locked.txt", "find me");
@@ -145,6 +198,11 @@ TEST_F(FileSearch, AFileThatShrinksWhileItIsSearched) {
   shrinking.reads = 0;
   dir.Write("shrinking.txt", text);
   EXPECT_EQ(FindInFile(shrinkingFiles, shrinking.path, "needle", 1, 2000), 3001);
+
+  shrinking.reads = 0;  // backwards: the second piece lies beyond the file's new end
+  dir.Write("shrinking.txt", text);
+  EXPECT_EQ(FindInFileBackward(shrinkingFiles, shrinking.path, "needle", INT64_MAX, 4096), -1);
+  EXPECT_EQ(shrinking.reads, 2);
 }
 
 // Offsets beyond 4 GiB in a sparse file: the pieces' positions cross 2^32 on the way.
@@ -169,6 +227,7 @@ TEST_F(FileSearch, BeyondFourGibibytes) {
   EXPECT_EQ(Find(path, "far away", kMatch + 1), kMatch + 1);
   EXPECT_EQ(Find(path, "far away", kMatch + 2), 0);
   EXPECT_EQ(Find(path, "?ar", k4GiB + 1), kMatch + 1);
+  EXPECT_EQ(FindInFileBackward(files, path, "far away", INT64_MAX, 4096), kMatch + 1);
 }
 
 }  // namespace

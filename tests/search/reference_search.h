@@ -38,4 +38,16 @@ inline int64_t ReferenceFindInFile(std::string_view contents, std::string_view p
   return ReferenceFindPattern(start, contents, pattern);
 }
 
+// FindInFileBackward on a file holding `contents`: the last match that begins before `before`
+// (1-based) and lies whole in the file, or 0.
+inline int64_t ReferenceFindInFileBackward(std::string_view contents, std::string_view pattern,
+                                           int64_t before) {
+  int64_t last = 0;
+  for (int64_t at = 1;; at = last + 1) {
+    const int64_t found = ReferenceFindInFile(contents, pattern, at);
+    if (found == 0 || found >= before) return last;
+    last = found;
+  }
+}
+
 }  // namespace drk::test

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,20 +24,30 @@ namespace {
 constexpr uint8_t kText = 0x17;       // the file window's colours
 constexpr uint8_t kHighlight = 0x70;  // palette slot 1
 
-// A DOS whose file goes away once the viewer has it open.
+// A DOS whose file goes away once the viewer has it open: removed, or renamed away with
+// another file made under its name.
 class VanishingDos : public ScriptedDos {
  public:
   explicit VanishingDos(std::string tail) : ScriptedDos(std::move(tail)) {}
   DosReply Open(const char* path, uint8_t access) override {
     const DosReply reply = ScriptedDos::Open(path, access);
     if (!reply.carry && vanish) {
+      vanish = false;
       std::string host(path);
       std::replace(host.begin(), host.end(), '\\', '/');
-      std::filesystem::remove(host);
+      if (replacement.empty()) {
+        std::filesystem::remove(host);
+      } else {
+        std::filesystem::rename(host, host + ".old");
+        std::FILE* made = std::fopen(host.c_str(), "wb");
+        std::fwrite(replacement.data(), 1, replacement.size(), made);
+        std::fclose(made);
+      }
     }
     return reply;
   }
   bool vanish = false;
+  std::string replacement;  // empty: the file is removed
 };
 
 // The scripted machine with the host's read-ahead in front of its files, as the program has
@@ -221,28 +232,23 @@ TEST_F(SearchRun, AReadOnlyFileIsSearched) {
   EXPECT_EQ(Highlight(), "#######");
 }
 
-// The file went away after the viewer opened it: the dialog shows the disk error, and after a
-// key the main loop ends the run with the error the search recorded.
-TEST_F(SearchRun, AFileRemovedAfterItWasOpenedEndsTheRunWithTheError) {
-  const std::string file = dir_.Write("notes.txt", test::NumberedLines(30));
-  script_ = [](ScriptedMachine& m) {
-    static_cast<VanishingMachine&>(m).vanishing.vanish = true;
-    Search(m, "line 20");
-    m.LaterKey('x');
-  };
-  EXPECT_FALSE(Run(file));
-  const std::string message = "File not found - Press Any Key To Continue...";
-  EXPECT_EQ(machine_->screen().Text(24, 1, static_cast<int>(message.size())), message);
-
-  dir_.Write("notes.txt", test::NumberedLines(30));
-  script_ = [](ScriptedMachine& m) {
-    static_cast<VanishingMachine&>(m).vanishing.vanish = true;
-    Search(m, "line 20");
-    m.LaterKey('x');
-    m.LaterKey('y');
-  };
-  EXPECT_TRUE(Run(file));
-  EXPECT_EQ(machine_->screen().Text(1, 1, 80), std::string(80, ' '));
+// The file went away after the viewer opened it, or another took its name: the search reads
+// the file the window shows, and the match found there becomes the top line.
+TEST_F(SearchRun, AFileRemovedOrReplacedAfterItWasOpenedIsTheOneSearched) {
+  for (const std::string replacement : {"", "other 1\r\nline 20 is elsewhere\r\n"}) {
+    SCOPED_TRACE(replacement);
+    const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
+    script_ = [&](ScriptedMachine& m) {
+      auto& dos = static_cast<VanishingMachine&>(m).vanishing;
+      dos.vanish = true;
+      dos.replacement = replacement;
+      Search(m, "line 20");
+    };
+    EXPECT_FALSE(Run(file));
+    EXPECT_EQ(TopRow().substr(0, 8), std::string("line 20\0", 8));
+    EXPECT_EQ(LineCounter(), "00020");
+    EXPECT_EQ(Highlight(), "#######");
+  }
 }
 
 // Matches beyond 4 GiB, in a sparse file: found, shown on the top row, and the next one found
@@ -279,6 +285,72 @@ TEST_F(SearchRun, MatchesBeyondFourGibibytes) {
   EXPECT_FALSE(Run(path));
   EXPECT_EQ(TopRow().substr(0, 12), std::string("far away two", 12));
   EXPECT_EQ(Highlight(), "....####");
+}
+
+}  // namespace
+}  // namespace drk
+
+namespace drk {
+namespace {
+
+// In a UTF-8 file the field's characters are searched as characters: ö typed as its PC byte
+// finds the UTF-8 ö, never a byte inside another letter, and the highlight covers the cells of
+// the characters matched, two for a wide one.
+TEST_F(SearchRun, AUtf8FileIsSearchedForCharactersAndTheirCells) {
+  const std::string lines = "first line\nгость сон\nGrüße aus Köln\nabc 日本語 end\n";
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string line;
+    std::string highlight;
+  } cases[] = {
+      {"a letter of code page 437", "K\x94LN", "Grüße aus Köln", "..........####"},
+      {"one character for each ?", "c ??", "abc 日本語 end", "..######"},
+      {"not inside another letter's bytes", "\x81", "Grüße aus Köln", "..#"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir_.Write("utf8.txt", lines + test::NumberedLines(30));
+    script_ = [&](ScriptedMachine& m) { Search(m, c.typed); };
+    EXPECT_FALSE(Run(file));
+    EXPECT_EQ(machine_->screen().Characters(4, 2, 78).substr(0, c.line.size()), c.line);
+    EXPECT_EQ(Highlight(), c.highlight);
+  }
+}
+
+}  // namespace
+}  // namespace drk
+
+namespace drk {
+namespace {
+
+// Letters code page 437 lacks come from the keyboard beside the stand-in; the field keeps
+// them, the search finds them in either case, and the dialog opens with them again.
+TEST_F(SearchRun, LettersWithoutAPcByteAreTypedAndFound) {
+  const std::string lines = "first\nмой ДОМ\nдом два\n日本語 end\n";
+  auto type = [](ScriptedMachine& m, std::u32string_view text) {
+    m.LaterKey(kKeyF3);
+    for (char32_t c : text) m.LaterKeyPair(KeyPair{kPlaneStandIn, 0, c});
+    m.LaterKey(kKeyEnter);
+  };
+  const std::string file = dir_.Write("utf8.txt", lines + test::NumberedLines(30));
+  script_ = [&](ScriptedMachine& m) { type(m, U"дом"); };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(machine_->screen().Characters(4, 2, 7), "мой ДОМ");
+  EXPECT_EQ(Highlight(), "....###");
+
+  script_ = [&](ScriptedMachine& m) {
+    type(m, U"дом");
+    m.LaterKey(kKeyF3);  // the field holds дом still: Enter finds the next
+    m.LaterKey(kKeyEnter);
+  };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(machine_->screen().Characters(4, 2, 7), "дом два");
+  EXPECT_EQ(Highlight(), "###");
+
+  script_ = [&](ScriptedMachine& m) { type(m, U"本語"); };
+  EXPECT_FALSE(Run(file));
+  EXPECT_EQ(Highlight(), "..####");
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace {
 class HostVideo : public TextVideoBios {
  public:
   explicit HostVideo(HostScreen& screen)
-      : TextVideoBios(screen.memory(), AdapterProfileFor(kAdapterVgaColour)), screen_(screen) {}
+      : TextVideoBios(screen.memory(), screen.plane(), AdapterProfileFor(kAdapterVgaColour)),
+        screen_(screen) {}
 
   std::span<uint8_t> VideoMemory(uint16_t segment) override {
     screen_.Start();
@@ -68,11 +69,11 @@ class HostInputNotices : public HostNotices {
 // pointer over it while the driver shows it, once the terminal has said where it is (before
 // that, drawing it anywhere would be a guess).
 struct HostMachine::Devices final : FrameSource {
-  Devices(StandardInputCopy& copy, const TerminalEnvironment& environment)
-      : screen(environment, *this, copy), input(screen, copy), notices(copy) {}
+  Devices(StandardInputCopy& copy, FileWatch& watch, const TerminalEnvironment& environment)
+      : screen(environment, *this, copy), input(screen, copy, watch), notices(copy) {}
 
   void ComposeFrame(ScreenFrame& frame) override {
-    frame = FrameFromVideo(video.ScreenPage(), video.ReadCursor(0));
+    frame = FrameFromVideo(video.ScreenPage(), video.ScreenPlane(), video.ReadCursor(0));
     const MouseTracker& tracker = input.tracker();
     if (screen.caps().mouse && mouse.PointerVisible() && tracker.located()) {
       uint16_t& cell = frame.cells[tracker.row() * kScreenColumns + tracker.col()];
@@ -90,10 +91,12 @@ struct HostMachine::Devices final : FrameSource {
 
 HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& environment,
                          std::string temporaryDirectory)
-    : dos_(std::move(commandTail)),
+    : dos_(std::move(commandTail), watch_, TerminalCapsFor(environment).utf8),
       input_(std::make_unique<StandardInputCopy>(std::move(temporaryDirectory))),
-      devices_(std::make_unique<Devices>(*input_, environment)) {
+      devices_(std::make_unique<Devices>(*input_, watch_, environment)) {
   dos_.KeepStandardInput(input_.get());
+  // A file operation that waits for a stalled file gives way to the signals as the loop does.
+  dos_.WhenInterrupted([this] { devices_->screen.tty().ActOnSignals(); });
 }
 HostMachine::~HostMachine() = default;
 

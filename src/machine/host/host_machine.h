@@ -2,10 +2,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "machine/host/file_watch.h"
 #include "machine/host/terminal_caps.h"
 #include "machine/host/terminal_exits.h"
+#include "machine/host/watched_dos.h"
 #include "machine/machine.h"
 #include "machine/posix/posix_dos.h"
 #include "machine/posix/read_ahead_dos.h"
@@ -23,6 +26,14 @@ class HostMachine : public Machine {
               std::string temporaryDirectory);
   ~HostMachine() override;
 
+  // The host's side of a run with a Unix pager's conventions: kGivenFileName leads to the path
+  // the command line named (when it named one), byte for byte, and standard input can be read
+  // as handle 0, to pass it through.
+  void UsePagerConventions(const std::optional<std::string>& givenPath) {
+    if (givenPath) dos_.NameGivenFile(*givenPath);
+    dos_.LetStandardInputBeRead();
+  }
+
   Dos& dos() override { return readAhead_; }
   VideoBios& video() override;
   KeyboardBios& keyboard() override;
@@ -30,7 +41,8 @@ class HostMachine : public Machine {
   HostNotices& notices() override;
 
  private:
-  PosixDos dos_;
+  FileWatch watch_;  // the files open through DOS, so that a wait ends when one changes
+  WatchedDos dos_;
   ReadAheadDos readAhead_{dos_};  // the user's files, small reads served from blocks read ahead
   std::unique_ptr<StandardInputCopy> input_;  // what standard input sends, once a run views it
   struct Devices;

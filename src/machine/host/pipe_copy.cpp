@@ -118,8 +118,11 @@ int StandardInputCopy::OpenForReading(bool& ownPosition) {
   return fd >= 0 ? fd : ::fcntl(file_, F_DUPFD_CLOEXEC, 0);
 }
 
-void StandardInputCopy::TakeIn() {
-  if (source_ >= 0) Copy(kTakeInLimit);
+bool StandardInputCopy::TakeIn() {
+  if (source_ < 0) return false;
+  const uint64_t before = size_;
+  Copy(static_cast<size_t>(std::min<uint64_t>(kTakeInLimit, Room())));
+  return size_ != before || source_ < 0;
 }
 
 // Reads only what poll says is there, so that no read waits, and leaves the pipe's own mode

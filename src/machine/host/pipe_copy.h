@@ -8,6 +8,7 @@
 // for the pipe, however slow or silent it is.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -36,20 +37,31 @@ class StandardInputCopy final : public KeptFile {
   uint64_t Size() const override;
   time_t Time() const override { return started_; }
   int OpenForReading(bool& ownPosition) override;
+  void ReadTo(uint64_t end) override { furthestRead_ = std::max(furthestRead_, end); }
 
   // The copy has taken standard input over: this run views what it sends.
   bool begun() const { return begun_; }
   // The code of the failure that stopped the copy short (HostNotices::InputFailure), or 0.
   uint16_t failure() const { return failure_; }
-  // The descriptor to wait on while the copy goes on; -1 before it begins and once it stopped.
-  int source() const { return source_; }
+  // The descriptor to wait on while the copy goes on; -1 before it begins, once it stopped, and
+  // while it is as far ahead of its readers as it may be.
+  int source() const { return Room() > 0 ? source_ : -1; }
   // Copies what the pipe has ready, without waiting for more, and at most so much at a time
-  // that a key waiting meanwhile is never held up for long.
-  void TakeIn();
+  // that a key waiting meanwhile is never held up for long. True when the copy grew or ended.
+  bool TakeIn();
+
+  // How far the copy reads ahead of the furthest byte its readers have read. Beyond that it
+  // reads no more, so that the writer waits, as it would for a viewer that reads on demand,
+  // and a pipe that never ends does not fill the disk.
+  static constexpr uint64_t kReadAhead = uint64_t{64} << 20;
 
  private:
   uint16_t Begin();
   void Copy(size_t limit);
+  uint64_t Room() const {
+    const uint64_t limit = furthestRead_ + kReadAhead;
+    return size_ < limit ? limit - size_ : 0;
+  }
   bool Keep(size_t count);
   void Stop(uint16_t failure);
 
@@ -60,6 +72,7 @@ class StandardInputCopy final : public KeptFile {
   int file_ = -1;         // the private temporary file, or standard input's own plain file
   bool inPlace_ = false;  // standard input is a plain file, read where it is
   uint64_t size_ = 0;     // bytes copied
+  uint64_t furthestRead_ = 0;
   time_t started_ = 0;
   uint16_t failure_ = 0;
   std::unique_ptr<char[]> buffer_;

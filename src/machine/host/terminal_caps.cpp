@@ -48,6 +48,7 @@ TerminalCaps TerminalCapsFor(const TerminalEnvironment& env) {
   caps.truecolor = (env.colorTerm == "truecolor" || env.colorTerm == "24bit") && !screen;
   caps.utf8 = Utf8Locale(env);
   caps.cursorShapes = env.term != "linux";
+  caps.planeCharacters = caps.utf8 && env.term != "linux";
   return caps;
 }
 

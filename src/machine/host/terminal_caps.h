@@ -24,6 +24,9 @@ struct TerminalCaps {
   bool truecolor = false;    // 24-bit colour escapes; else the 16 ANSI colours
   bool utf8 = true;          // glyphs as UTF-8; else DEC line drawing and nearest ASCII
   bool cursorShapes = true;  // the cursor shape escape (DECSCUSR) is understood
+  // Characters beyond code page 437 can be shown: a UTF-8 locale on a terminal other than the
+  // Linux console, whose font holds little more than the PC's glyphs.
+  bool planeCharacters = true;
 };
 
 TerminalCaps TerminalCapsFor(const TerminalEnvironment& env);

@@ -6,6 +6,7 @@
 
 #include "machine/cp437.h"
 #include "machine/pc/scan_codes.h"
+#include "machine/unicode.h"
 
 namespace drk {
 namespace {
@@ -20,10 +21,15 @@ KeyPair ControlKey(uint8_t c) {
 
 // The pair of a typed non-ASCII character. Every code point is a character, so that every
 // letter can be typed into the search: Alt comes only from the Esc prefix, never from xterm's
-// eight-bit meta form (which would make U+00E3 Alt+C and U+00F2 Alt+R).
+// eight-bit meta form (which would make U+00E3 Alt+C and U+00F2 Alt+R). A character that code
+// page 437 has is its byte; any other goes beside the plane's stand-in. A control or format
+// character, which no cell shows, is dropped.
 std::optional<KeyPair> CodePointKey(char32_t cp) {
   if (std::optional<uint8_t> code = Cp437FromUnicode(cp)) return KeyPair{*code, 0};
-  return std::nullopt;
+  const CellKind kind = CellKindOf(cp);
+  if (cp < 0x20 || kind == CellKind::kControl || kind == CellKind::kInvisible) return std::nullopt;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return KeyPair{kPlaneStandIn, 0, cp};
 }
 
 // An extended key and its scan codes with Shift, Ctrl and Alt.
@@ -89,6 +95,10 @@ std::optional<ExtendedKey> TildeKey(int number) {
       return kF11;
     case 24:
       return kF12;
+    case 25: {  // F13, which rxvt and the Linux console send for Shift+F3
+      const ExtendedKey f3 = FunctionKey(3);
+      return ExtendedKey{f3.shift, f3.shift, f3.ctrl, f3.alt};
+    }
     default:
       return std::nullopt;
   }

@@ -11,9 +11,10 @@ namespace drk {
 // screen shows while it waits; a call that does not wait draws after its read, so that a key
 // typed once the screen showed is never taken in as typed before it (a wait for a key empties
 // the keyboard buffer first). The wait also ends when the pipe that standard input's copy
-// reads has something, which is copied then. Returns true when a key or a change of the
-// buttons came. What a waiting call's input changed (the pointer) is drawn by the next call,
-// which comes at once from every loop that waits.
+// reads has something, which is copied then, or when word comes that a file held open
+// changed; either is recorded for WaitForInput, and is not news. Returns true when a key or a
+// change of the buttons came. What a waiting call's input changed (the pointer) is drawn by the
+// next call, which comes at once from every loop that waits.
 bool HostInput::Pump(int timeoutMs) {
   TerminalTty& tty = screen_.tty();
   const bool waits = timeoutMs != 0;
@@ -26,7 +27,12 @@ bool HostInput::Pump(int timeoutMs) {
     const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
     timeoutMs = timeoutMs < 0 ? untilEsc : std::min(timeoutMs, untilEsc);
   }
-  if (tty.Read(timeoutMs, bytes, input_.source(), reads)) input_.TakeIn();
+  // Once a change is recorded, the watch has nothing more to say for this turn: its word
+  // waits, and a stream of writes to the file does not wake the program for each.
+  const unsigned ready =
+      tty.Read(timeoutMs, bytes, {input_.source(), changed_ ? -1 : watch_.fd()}, reads);
+  if ((ready & 1) != 0 && input_.TakeIn()) changed_ = true;
+  if ((ready & 2) != 0 && watch_.TakeChanges()) changed_ = true;
   tty.ActOnSignals();
   // A look that found input takes in all there is, in as many reads as the terminal needs and
   // the queue of waiting keys has room for.
@@ -138,16 +144,27 @@ void HostInput::AwaitTurn(TurnClock::Poll poll) {
 // idle viewer does not wake at all, a button held keeps its turns, and a poll that the
 // program makes once on its way elsewhere (the wait for the buttons' release on the way
 // out) still ends with its turn.
+//
+// A file that changes (standard input's copy growing, a log written) ends such a wait too, so
+// that the viewer can show what came, but never before the turn is over: a stream of changes
+// costs at most one turn of the program, and so one drawing, every 50 ms. The turn after it
+// ends with its time too, since what the program shows of the change comes in two turns (the
+// window, drawn before the program's key test, and then what the main loop writes after it).
 void HostInput::WaitForInput(TurnClock::Poll poll, int64_t untilMs) {
   int& idle = idleWaits_[poll == TurnClock::Poll::kKey ? 0 : 1];
   if (TerminalTty::NowMs() >= untilMs) return;  // a turn that begins at once
   for (;;) {
     const int64_t now = TerminalTty::NowMs();
-    const bool quiet = idle >= kIdleWaitsBeforeSleep && Quiet();
+    const bool quiet = idle >= kIdleWaitsBeforeSleep && Quiet() && !changed_;
     if (!quiet && now >= untilMs) break;
     if (Pump(quiet ? -1 : static_cast<int>(untilMs - now))) return;
   }
-  ++idle;
+  if (changed_) {
+    changed_ = false;
+    idle = kIdleWaitsBeforeSleep - 1;
+  } else {
+    ++idle;
+  }
 }
 
 }  // namespace drk

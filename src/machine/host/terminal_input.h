@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/host/file_watch.h"
 #include "machine/host/pipe_copy.h"
 #include "machine/host/terminal_decoder.h"
 #include "machine/host/terminal_mouse.h"
@@ -21,8 +22,8 @@ namespace drk {
 
 class HostInput {
  public:
-  HostInput(HostScreen& screen, StandardInputCopy& input)
-      : screen_(screen), input_(input), decoder_(screen.caps().utf8) {}
+  HostInput(HostScreen& screen, StandardInputCopy& input, FileWatch& watch)
+      : screen_(screen), input_(input), watch_(watch), decoder_(screen.caps().utf8) {}
 
   // The keyboard BIOS: a key test under the turn rule, and the wait for a key.
   bool KeyWaiting();
@@ -44,7 +45,10 @@ class HostInput {
 
   HostScreen& screen_;
   StandardInputCopy& input_;
+  FileWatch& watch_;
   TerminalDecoder decoder_;
+  // Standard input's copy grew or a file held open changed since a wait last ended on it.
+  bool changed_ = false;
   // Kept from one call to the next so that reading allocates nothing once grown.
   std::string inputBytes_;
   std::vector<InputEvent> events_;

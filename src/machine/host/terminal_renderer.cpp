@@ -4,26 +4,11 @@
 #include <string_view>
 
 #include "machine/cp437.h"
+#include "machine/pc_colours.h"
+#include "machine/unicode.h"
 
 namespace drk {
 namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-
-// The VGA text-mode palette, indexed by PC colour number.
-constexpr Rgb kVgaPalette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// ANSI numbers its colours red = 1, blue = 4; the PC blue = 1, red = 4.
-int AnsiColour(int pc) {
-  return (pc & 0x0A) | ((pc & 1) << 2) | ((pc & 4) >> 2);
-}
 
 // Codes 0 to 31, then 127 to 255: the nearest printable ASCII to each glyph.
 constexpr std::string_view kAsciiLow = " oo******oo*****><|!PS_|^v><L-^v";
@@ -121,6 +106,15 @@ std::vector<std::string> SmallTerminalNotice(TerminalSize size) {
   return lines;
 }
 
+ScreenFrame FrameFromVideo(std::span<const uint8_t> page, std::span<const PlaneCell> plane,
+                           const CursorInfo& cursor) {
+  ScreenFrame frame = FrameFromVideo(page, cursor);
+  for (size_t i = 0; i < frame.plane.size() && i < plane.size(); ++i) {
+    if ((frame.cells[i] & 0xFF) == kPlaneStandIn) frame.plane[i] = plane[i];
+  }
+  return frame;
+}
+
 ScreenFrame FrameFromVideo(std::span<const uint8_t> page, const CursorInfo& cursor) {
   ScreenFrame frame;
   for (int i = 0; i < kScreenCells && 2 * i + 1 < static_cast<int>(page.size()); ++i) {
@@ -180,14 +174,47 @@ char NearestAscii(uint8_t code) {
   return kAsciiHigh[code - 0x7F];
 }
 
-void TerminalRenderer::AppendCell(std::string& out, uint16_t cell) {
-  const uint8_t code = cell & 0xFF;
+void TerminalRenderer::AppendColours(std::string& out, uint16_t cell) {
   const uint8_t attr = cell >> 8;
   const int colours = attr & 0x7F;
   if (colours != attr_) {
     AppendColourEscape(out, attr, caps_.truecolor);
     attr_ = colours;
   }
+}
+
+bool TerminalRenderer::AppendPlaneCell(std::string& out, uint16_t cell, const PlaneCell& entry,
+                                       int cells) {
+  AppendColours(out, cell);
+  if (lineDrawing_) {
+    out += "\x1b(B";
+    lineDrawing_ = false;
+  }
+  const char32_t base = entry.base;
+  const CellKind kind = base == kPlaneWideTail ? CellKind::kMark : CellKindOf(base);
+  // Half of a wide character, its other half written over: a blank.
+  if (base == kPlaneWideTail || (kind == CellKind::kWide) != (cells == 2)) {
+    out.append(static_cast<size_t>(cells), ' ');
+    return true;
+  }
+  // A terminal that cannot show the character gets one replacement cell for each of its cells.
+  if (!caps_.planeCharacters) {
+    out.append(static_cast<size_t>(cells), '?');
+    return true;
+  }
+  const bool shows = base >= 0x20 && base != 0x7F && base <= 0x10FFFF &&
+                     !(base >= 0xD800 && base <= 0xDFFF) &&
+                     (kind == CellKind::kNarrow || kind == CellKind::kWide);
+  AppendUtf8(out, shows ? base : kReplacementCharacter);
+  for (char32_t mark : entry.marks) {
+    if (mark != 0 && CellKindOf(mark) == CellKind::kMark) AppendUtf8(out, mark);
+  }
+  return false;
+}
+
+void TerminalRenderer::AppendCell(std::string& out, uint16_t cell) {
+  const uint8_t code = cell & 0xFF;
+  AppendColours(out, cell);
   if (caps_.utf8) {
     AppendUtf8(out, Cp437Glyph(code));
     return;
@@ -198,6 +225,65 @@ void TerminalRenderer::AppendCell(std::string& out, uint16_t cell) {
     lineDrawing_ = line.has_value();
   }
   out += line ? *line : NearestAscii(code);
+}
+
+namespace {
+
+bool HoldsPlaneCharacter(const ScreenFrame& f, int i) {
+  return (f.cells[i] & 0xFF) == kPlaneStandIn && f.plane[i].base != 0;
+}
+bool IsWideTail(const ScreenFrame& f, int i) {
+  return HoldsPlaneCharacter(f, i) && f.plane[i].base == kPlaneWideTail;
+}
+bool IsWideHead(const ScreenFrame& f, int i) {
+  return HoldsPlaneCharacter(f, i) && f.plane[i].base != kPlaneWideTail &&
+         CellKindOf(f.plane[i].base) == CellKind::kWide;
+}
+
+}  // namespace
+
+// The changed cells of one row. A wide character is sent whole, for both of its cells, when
+// either changed, and a cell beside one that was or is half of a wide character is sent again,
+// since the terminal may have blanked it. After a character of the plane the cursor is placed
+// anew, so that a terminal that disagrees on its width damages that cell at most.
+void TerminalRenderer::DrawRow(const ScreenFrame& frame, bool full, int row, int onTerminal,
+                               std::string& out, int& atRow, int& atCol, bool& drew) {
+  const int first = row * kScreenColumns;
+  std::array<bool, kScreenColumns> changed{};
+  for (int col = 0; col < kScreenColumns; ++col) {
+    const int i = first + col;
+    changed[col] = full || frame.cells[i] != shown_->cells[i] || frame.plane[i] != shown_->plane[i];
+  }
+  std::array<bool, kScreenColumns> dirty = changed;
+  for (int col = 0; col < kScreenColumns && !full; ++col) {
+    if (!changed[col]) continue;
+    const int i = first + col;
+    if (col + 1 < kScreenColumns && (IsWideHead(frame, i) || IsWideHead(*shown_, i))) {
+      dirty[col + 1] = true;
+    }
+    if (col > 0 && (IsWideTail(frame, i) || IsWideTail(*shown_, i))) dirty[col - 1] = true;
+  }
+  for (int col = 0; col < kScreenColumns; ++col) {
+    const int i = first + col;
+    const bool pair = col + 1 < kScreenColumns && IsWideHead(frame, i) && IsWideTail(frame, i + 1);
+    const int cells = pair ? 2 : 1;
+    if (!dirty[col] && !(pair && dirty[col + 1])) {
+      col += cells - 1;
+      continue;
+    }
+    if (atRow != onTerminal || atCol != col) AppendMove(out, onTerminal, left_ + col);
+    bool placed = true;
+    if (HoldsPlaneCharacter(frame, i)) {
+      placed = AppendPlaneCell(out, frame.cells[i], frame.plane[i], cells);
+    } else {
+      AppendCell(out, frame.cells[i]);
+    }
+    drew = true;
+    atRow = onTerminal;
+    col += cells - 1;
+    // No wrap at the right edge: the cursor stays put there.
+    atCol = placed && col + 1 < kScreenColumns ? col + 1 : -1;
+  }
 }
 
 std::string TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size) {
@@ -235,21 +321,12 @@ void TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size, std::
   const bool wasShown = !full && CursorShown(*shown_, size);
   if ((wasShown || full) && !cursorShown) out += "\x1b[?25l";
 
-  const int left = TerminalColOfLeft(size);
+  left_ = TerminalColOfLeft(size);
   int atRow = -1, atCol = -1;  // the screen cell the terminal's cursor is on; -1 when not known
   bool drew = false;
   for (int row = 0; row < kScreenRows; ++row) {
     const std::optional<int> onTerminal = TerminalRowOf(row, size);
-    if (!onTerminal) continue;
-    for (int col = 0; col < kScreenColumns; ++col) {
-      const int i = row * kScreenColumns + col;
-      if (!full && frame.cells[i] == shown_->cells[i]) continue;
-      if (atRow != *onTerminal || atCol != col) AppendMove(out, *onTerminal, left + col);
-      AppendCell(out, frame.cells[i]);
-      drew = true;
-      atRow = *onTerminal;
-      atCol = col + 1 < kScreenColumns ? col + 1 : -1;  // no wrap: the cursor stays put
-    }
+    if (onTerminal) DrawRow(frame, full, row, *onTerminal, out, atRow, atCol, drew);
   }
   if (caps_.cursorShapes && (full || frame.blockCursor != shown_->blockCursor)) {
     out += frame.blockCursor ? "\x1b[2 q" : "\x1b[4 q";
@@ -258,7 +335,7 @@ void TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size, std::
     const bool moved =
         full || frame.cursorRow != shown_->cursorRow || frame.cursorCol != shown_->cursorCol;
     if (drew || moved || !wasShown) {
-      AppendMove(out, *TerminalRowOf(frame.cursorRow, size), left + frame.cursorCol);
+      AppendMove(out, *TerminalRowOf(frame.cursorRow, size), left_ + frame.cursorCol);
     }
     if (!wasShown) out += "\x1b[?25h";
   }

@@ -2,8 +2,9 @@
 //
 // The renderer is pure: a frame (the cells of video memory page 0 and the hardware cursor) and
 // the terminal's size go in, one string of output comes out, holding only what changed since
-// the last frame. Every cell shows as its code page 437 glyph; no byte of a cell ever reaches
-// the terminal as a control byte.
+// the last frame. Every cell shows as its code page 437 glyph, or, while it holds the stand-in,
+// as the character its plane entry names; no byte of a cell and no code point of the plane
+// ever reaches the terminal as a control.
 #pragma once
 
 #include <array>
@@ -55,6 +56,8 @@ std::vector<std::string> SmallTerminalNotice(TerminalSize size);
 
 struct ScreenFrame {
   std::array<uint16_t, kScreenCells> cells{};  // character in the low byte, attribute high
+  // The plane entries of the cells that hold the stand-in; empty for every other cell.
+  std::array<PlaneCell, kScreenCells> plane{};
   bool cursorVisible = false;
   bool blockCursor = false;  // a tall cursor (insert mode) rather than an underline
   uint8_t cursorRow = 0;     // 0-based
@@ -66,6 +69,9 @@ struct ScreenFrame {
 // The frame of page 0 of colour video memory (4000 bytes or more) and the BIOS cursor. Bit 5
 // of the start line hides the cursor, and so does a position off the screen.
 ScreenFrame FrameFromVideo(std::span<const uint8_t> page, const CursorInfo& cursor);
+// The same with the character plane beside the page.
+ScreenFrame FrameFromVideo(std::span<const uint8_t> page, std::span<const PlaneCell> plane,
+                           const CursorInfo& cursor);
 
 // The escape that selects the colours of `attr`: foreground bits 0 to 3, background bits 4 to
 // 6 (bit 7, blink, is not shown).
@@ -91,13 +97,21 @@ class TerminalRenderer {
   void Invalidate() { shown_.reset(); }
 
  private:
+  void AppendColours(std::string& out, uint16_t cell);
   void AppendCell(std::string& out, uint16_t cell);
+  // A cell that holds the stand-in, with its plane entry; `cells` is 2 for a wide character
+  // whose right cell holds its tail. False when what was sent may leave the terminal's cursor
+  // elsewhere than after the cells, as a terminal that disagrees on a width does.
+  bool AppendPlaneCell(std::string& out, uint16_t cell, const PlaneCell& entry, int cells);
+  void DrawRow(const ScreenFrame& frame, bool full, int row, int onTerminal, std::string& out,
+               int& atRow, int& atCol, bool& drew);
 
   TerminalCaps caps_;
   std::optional<ScreenFrame> shown_;
   TerminalSize size_;
   bool notice_ = false;
   int attr_ = -1;             // the colours the terminal draws in now; -1 unknown
+  int left_ = 0;              // the terminal column of the screen's left edge
   bool lineDrawing_ = false;  // the DEC line-drawing set is selected
 };
 

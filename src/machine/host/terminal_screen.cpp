@@ -18,14 +18,15 @@ HostScreen::HostScreen(const TerminalEnvironment& environment, FrameSource& sour
     : source_(source), input_(input), caps_(TerminalCapsFor(environment)), renderer_(caps_) {}
 
 void HostScreen::Release::operator()(uint8_t* memory) const {
-  ::munmap(memory, kVideoRegionSize);
+  ::munmap(memory, size);
 }
 
-std::unique_ptr<uint8_t[], HostScreen::Release> HostScreen::MapVideoMemory() {
-  void* memory =
-      ::mmap(nullptr, kVideoRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// Zeroed pages straight from the system: those never written take no memory. A plane entry of
+// zeros is an empty one.
+std::unique_ptr<uint8_t[], HostScreen::Release> HostScreen::MapZeroed(size_t size) {
+  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
-  return std::unique_ptr<uint8_t[], Release>(static_cast<uint8_t*>(memory));
+  return std::unique_ptr<uint8_t[], Release>(static_cast<uint8_t*>(memory), Release{size});
 }
 
 void HostScreen::Start() {

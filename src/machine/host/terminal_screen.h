@@ -48,12 +48,19 @@ class HostScreen {
   std::span<uint8_t, kVideoRegionSize> memory() {
     return std::span<uint8_t, kVideoRegionSize>(memory_.get(), kVideoRegionSize);
   }
+  // The character plane beside it, in the same way: an entry never written takes no memory,
+  // so a PC file's run, which writes none, pays nothing for it.
+  std::span<PlaneCell, kPlaneCells> plane() {
+    return std::span<PlaneCell, kPlaneCells>(reinterpret_cast<PlaneCell*>(plane_.get()),
+                                             kPlaneCells);
+  }
 
  private:
   struct Release {
+    size_t size;
     void operator()(uint8_t* memory) const;
   };
-  static std::unique_ptr<uint8_t[], Release> MapVideoMemory();
+  static std::unique_ptr<uint8_t[], Release> MapZeroed(size_t size);
   const char* Unavailable() const;
 
   FrameSource& source_;
@@ -62,7 +69,8 @@ class HostScreen {
   TerminalTty tty_;
   TerminalRenderer renderer_;
   TerminalSize size_{kScreenColumns, kScreenRows};
-  std::unique_ptr<uint8_t[], Release> memory_ = MapVideoMemory();
+  std::unique_ptr<uint8_t[], Release> memory_ = MapZeroed(kVideoRegionSize);
+  std::unique_ptr<uint8_t[], Release> plane_ = MapZeroed(kPlaneCells * sizeof(PlaneCell));
   // Kept from one frame to the next so that drawing allocates nothing once grown.
   ScreenFrame frame_;
   std::string output_;

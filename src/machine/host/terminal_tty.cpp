@@ -1,5 +1,6 @@
 #include "machine/host/terminal_tty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 
 namespace drk {
@@ -26,6 +28,10 @@ volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gActive = 0;
 char gRestore[256];
 size_t gRestoreLength = 0;
+// The terminal opened once more, without blocking, for the restore: a terminal that has
+// stopped reading (a stopped client, a hung connection) must not hold the run's end. -1 when
+// it could not be opened; standard output is used then.
+int gRestoreFd = -1;
 termios gSavedModes{};
 std::terminate_handler gPreviousTerminate = nullptr;
 
@@ -45,26 +51,41 @@ constexpr size_t kCrashStackSize = 64 * 1024;
 
 struct sigaction gPrevious[NSIG];
 
-// Async-signal-safe: write(2), poll(2) and tcsetattr(3) only. A terminal that takes no more
-// output for now is given a bounded number of chances.
+constexpr int kRestoreWaitMs = 1000;
+
+int64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes the restore sequence, waiting at most kRestoreWaitMs in all for a terminal that takes
+// no more output. Async-signal-safe: write(2), poll(2) and clock_gettime(2) only.
+void WriteRestoreSequence() {
+  const int fd = gRestoreFd >= 0 ? gRestoreFd : STDOUT_FILENO;
+  const int64_t deadline = MonotonicMs() + kRestoreWaitMs;
+  size_t done = 0;
+  while (done < gRestoreLength) {
+    const ssize_t n = write(fd, gRestore + done, gRestoreLength - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) return;  // the terminal is gone
+    const int64_t left = deadline - MonotonicMs();
+    if (left <= 0) return;
+    if (errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, static_cast<int>(left));
+    }
+  }
+}
+
+// Async-signal-safe: the restore sequence, then tcsetattr(3).
 void EmergencyRestore() {
   if (!gActive) return;
   gActive = 0;
-  size_t done = 0;
-  for (int chances = 50; done < gRestoreLength && chances > 0;) {
-    const ssize_t n = write(STDOUT_FILENO, gRestore + done, gRestoreLength - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, 10);
-      --chances;
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    } else {
-      --chances;
-    }
-  }
+  WriteRestoreSequence();
   tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
 }
 
@@ -197,6 +218,7 @@ bool TerminalTty::Start(std::string_view enter, std::string_view restore) {
   gResized = 0;
   gContinued = 0;
   gStop = 0;
+  gRestoreFd = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   gActive = 1;
   // Not cleared: its pages take no memory until a crash handler runs on them.
   crashStack_ = std::make_unique_for_overwrite<char[]>(kCrashStackSize);
@@ -215,6 +237,7 @@ bool TerminalTty::Start(std::string_view enter, std::string_view restore) {
   // TCSANOW, not TCSAFLUSH: keys typed before start-up stay in the input queue.
   SetModes(raw_);
   started_ = true;
+  entered_ = true;
   enter_ = enter;
   Write(enter);
   return true;
@@ -232,53 +255,66 @@ void TerminalTty::Stop() {
   for (int signal : kCrashSignals) Uninstall(signal);
   sigaltstack(&savedStack_, nullptr);
   crashStack_.reset();
+  if (gRestoreFd >= 0) close(gRestoreFd);
+  gRestoreFd = -1;
 }
 
+// Once: a terminal given back at a stop stays the shell's (a job killed while it is stopped, or
+// while it waits for a file after it was continued, leaves the shell's screen alone) until the
+// terminal is entered again.
 void TerminalTty::Restore() {
-  WriteBytes(std::string_view(gRestore, gRestoreLength), true);
+  if (!entered_) return;
+  entered_ = false;
+  gActive = 0;
+  // A background process that writes to its terminal or changes its modes is sent SIGTTOU;
+  // blocked, it lets the restore through.
+  sigset_t ttou, mask;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &mask);
+  WriteRestoreSequence();
   SetModes(saved_);
-}
-
-void TerminalTty::Write(std::string_view bytes) {
-  WriteBytes(bytes, false);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 // Output to the terminal, waiting while it takes no more. A termination signal ends the
-// writing of the screen at once (the process is about to restore and end), but not of the
-// restore sequence, which is retried a bounded number of times instead.
-void TerminalTty::WriteBytes(std::string_view bytes, bool restoring) {
-  for (int chances = 50; !bytes.empty();) {
+// writing of the screen at once, even in the middle of a write that the terminal took in part:
+// the process is about to restore and end.
+void TerminalTty::Write(std::string_view bytes) {
+  while (!bytes.empty() && gTermination == 0) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
       continue;
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) return;  // the terminal is gone
-    if (restoring ? --chances == 0 : gTermination != 0) return;
     if (errno == EAGAIN) {
       pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, restoring ? 10 : 100);
+      poll(&out, 1, 100);
     }
   }
 }
 
-bool TerminalTty::Read(int timeoutMs, std::string& out, int other, bool takeInput) {
+unsigned TerminalTty::Read(int timeoutMs, std::string& out, std::array<int, 2> others,
+                           bool takeInput) {
   // The loop's signals are blocked from the look at their flags until the wait, which lets
   // them in: one that comes in between still ends the wait.
   const sigset_t loopSignals = LoopSignals();
   sigset_t open;
   pthread_sigmask(SIG_BLOCK, &loopSignals, &open);
-  // poll(2) passes over a negative descriptor.
-  pollfd fds[2] = {{takeInput ? STDIN_FILENO : -1, POLLIN, 0}, {other, POLLIN, 0}};
+  // A descriptor of -1 is left out by poll itself.
+  pollfd fds[3] = {
+      {takeInput ? STDIN_FILENO : -1, POLLIN, 0}, {others[0], POLLIN, 0}, {others[1], POLLIN, 0}};
   pollfd& in = fds[0];
   int ready = 0;
   if (!LoopSignalRecorded()) {
     const timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-    ready = ppoll(fds, other >= 0 ? 2 : 1, timeoutMs < 0 ? nullptr : &limit, &open);
+    ready = ppoll(fds, 3, timeoutMs < 0 ? nullptr : &limit, &open);
   }
   pthread_sigmask(SIG_SETMASK, &open, nullptr);
-  if (ready <= 0) return false;  // time up, or a signal
-  const bool otherReady = other >= 0 && fds[1].revents != 0;
+  if (ready <= 0) return 0;  // time up, or a signal
+  const unsigned otherReady = (others[0] >= 0 && fds[1].revents != 0 ? 1u : 0u) |
+                              (others[1] >= 0 && fds[2].revents != 0 ? 2u : 0u);
   if (in.revents == 0) return otherReady;
   char buffer[kReadChunk];
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -302,15 +338,18 @@ TerminalSize TerminalTty::Size() const {
 
 void TerminalTty::ActOnSignals() {
   if (!started_) return;
-  if (const int signal = gTermination) {
+  auto end = [this] {
+    const int signal = gTermination;
+    if (signal == 0) return;
     Stop();
     std::signal(signal, SIG_DFL);
     raise(signal);
-    return;
-  }
+  };
+  end();
   if (const int signal = gStop) {
     gStop = 0;
     Suspend(signal);
+    end();  // the shell's kill of a stopped job sends its signal with the continue
   }
 }
 
@@ -318,14 +357,7 @@ void TerminalTty::ActOnSignals() {
 // it goes on, or when the stop did not happen, raw mode and the screen come back as after any
 // stop.
 void TerminalTty::Suspend(int signal) {
-  // A background process that writes to its terminal or changes its modes is sent SIGTTOU;
-  // blocked, it lets the restore through.
-  sigset_t ttou, mask;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &ttou, &mask);
   Restore();
-  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   StopBy(signal);
   gContinued = 1;
 }
@@ -346,6 +378,8 @@ bool TerminalTty::TakeContinue() {
   }
   if (gTermination) return true;  // the next look restores and ends
   SetModes(raw_);
+  entered_ = true;
+  gActive = 1;
   Write(enter_);
   return true;
 }

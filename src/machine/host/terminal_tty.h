@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,8 @@ class TerminalTty {
   // the signal handlers and writes `enter`. `restore` is what every way out writes before the modes
   // go back. False, with nothing changed, when the terminal's modes cannot be read.
   bool Start(std::string_view enter, std::string_view restore);
-  // Writes the restore sequence, puts the saved modes back and removes the handlers.
+  // Writes the restore sequence (waiting a second at most for a terminal that takes no more
+  // output), puts the saved modes back and removes the handlers.
   void Stop();
   bool started() const { return started_; }
 
@@ -46,11 +48,12 @@ class TerminalTty {
   static constexpr size_t kReadChunk = 4096;
   // Waits up to `timeoutMs` (negative: without limit) for input and appends what arrived.
   // Returns early, with nothing, when a signal arrives or one is recorded and not yet acted on.
-  // A hung-up terminal counts as SIGHUP. A descriptor `other` (not -1) is waited for too: true
-  // when it is ready to be read (or at its end); it is not read here. With `takeInput` false
-  // the terminal's input is left where it is, in the terminal's own queue, and only `other`,
-  // signals and the time end the wait.
-  bool Read(int timeoutMs, std::string& out, int other = -1, bool takeInput = true);
+  // A hung-up terminal counts as SIGHUP. The descriptors `others` (those not -1) are waited for
+  // too: bit i of the result is set when others[i] is ready to be read (or at its end); they
+  // are not read here. With `takeInput` false the terminal's input is left where it is, in the
+  // terminal's own queue, and only `others`, signals and the time end the wait.
+  unsigned Read(int timeoutMs, std::string& out, std::array<int, 2> others = {-1, -1},
+                bool takeInput = true);
   TerminalSize Size() const;
 
   // A termination signal recorded since the last look: restores the terminal and ends the
@@ -67,9 +70,9 @@ class TerminalTty {
  private:
   void Restore();
   void Suspend(int signal);
-  void WriteBytes(std::string_view bytes, bool restoring);
 
   bool started_ = false;
+  bool entered_ = false;  // raw mode and the screen are ours, not given back at a stop
   termios saved_{};
   termios raw_{};
   std::string enter_;

@@ -30,6 +30,7 @@ inline constexpr uint8_t kScanPgDn = 0x51;
 inline constexpr uint8_t kScanInsert = 0x52;
 inline constexpr uint8_t kScanDelete = 0x53;
 inline constexpr uint8_t kScanShiftF1 = 0x54;  // Shift, Ctrl and Alt with F1 to F10
+inline constexpr uint8_t kScanShiftF3 = 0x56;
 inline constexpr uint8_t kScanCtrlF1 = 0x5E;
 inline constexpr uint8_t kScanAltF1 = 0x68;
 inline constexpr uint8_t kScanAlt1 = 0x78;  // Alt with 1 to 9, then 0

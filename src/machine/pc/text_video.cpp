@@ -78,6 +78,7 @@ void TextVideoBios::ScrollUp(uint8_t lines, uint8_t fillAttr, uint8_t top, uint8
   const int shift = lines == 0 || lines >= height ? height : lines;
   for (int row = top; row + shift <= bottom; ++row) {
     std::memmove(&memory_[at(row)], &memory_[at(row + shift)], width);
+    std::copy_n(&plane_[at(row + shift) / 2], width / 2, &plane_[at(row) / 2]);
   }
   for (int row = bottom - shift + 1; row <= bottom; ++row) {
     for (size_t i = 0; i < width; i += 2) {
@@ -113,6 +114,13 @@ std::span<uint8_t> TextVideoBios::VideoMemory(uint16_t segment) {
   return std::span<uint8_t>(memory_).subspan(start);
 }
 
+std::span<PlaneCell> TextVideoBios::CharacterPlane(uint16_t segment) {
+  if (segment < kMonoSegment) return {};
+  const size_t start = (segment - kMonoSegment) * 8u;
+  if (start >= plane_.size()) return {};
+  return std::span<PlaneCell>(plane_).subspan(start);
+}
+
 uint8_t TextVideoBios::ReadPort(uint16_t port) {
   if (port == kHerculesStatusPort) {
     ++herculesReads_;
@@ -131,6 +139,10 @@ uint16_t TextVideoBios::ScreenSegment() const {
 
 std::span<const uint8_t> TextVideoBios::ScreenPage() const {
   return std::span<const uint8_t>(memory_).subspan((ScreenSegment() - kMonoSegment) * 16u);
+}
+
+std::span<const PlaneCell> TextVideoBios::ScreenPlane() const {
+  return std::span<const PlaneCell>(plane_).subspan((ScreenSegment() - kMonoSegment) * 8u);
 }
 
 }  // namespace drk

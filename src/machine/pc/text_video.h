@@ -18,8 +18,10 @@ namespace drk {
 
 class TextVideoBios : public VideoBios {
  public:
-  TextVideoBios(std::span<uint8_t, kVideoRegionSize> memory, AdapterProfile profile)
-      : adapter(profile), memory_(memory) {}
+  // `plane` is the character plane beside `memory`, which scrolls with it.
+  TextVideoBios(std::span<uint8_t, kVideoRegionSize> memory,
+                std::span<PlaneCell, kPlaneCells> plane, AdapterProfile profile)
+      : adapter(profile), memory_(memory), plane_(plane) {}
 
   VideoModeInfo GetVideoMode() override;
   void SetCursorShape(uint8_t startLine, uint8_t endLine) override;
@@ -33,14 +35,16 @@ class TextVideoBios : public VideoBios {
   uint8_t BiosDataByte(uint16_t offset) override;
   uint16_t BiosDataWord(uint16_t offset) override;
   std::span<uint8_t> VideoMemory(uint16_t segment) override;
+  std::span<PlaneCell> CharacterPlane(uint16_t segment) override;
   uint8_t ReadPort(uint16_t port) override;
   void DisableInterrupts() override {}
   void EnableInterrupts() override {}
 
   // The segment the screen shows: B000h on the monochrome controller, B800h otherwise.
   uint16_t ScreenSegment() const;
-  // Page 0 of the screen segment, to the end of video memory.
+  // Page 0 of the screen segment, to the end of video memory, and the plane beside it.
   std::span<const uint8_t> ScreenPage() const;
+  std::span<const PlaneCell> ScreenPlane() const;
 
   // --- the BIOS state
   AdapterProfile adapter;
@@ -54,6 +58,7 @@ class TextVideoBios : public VideoBios {
 
  private:
   std::span<uint8_t, kVideoRegionSize> memory_;
+  std::span<PlaneCell, kPlaneCells> plane_;
   uint32_t herculesReads_ = 0;
   uint32_t retraceReads_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace drk {
@@ -125,7 +126,65 @@ void PutDosStamp(FindArea& area, time_t mtime) {
           static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday));
 }
 
+// The length of the well-formed UTF-8 sequence that starts `bytes`, or 0.
+size_t Utf8SequenceLength(std::span<const uint8_t> bytes) {
+  const uint8_t lead = bytes[0];
+  size_t length = 0;
+  uint8_t low = 0x80;  // the range of the byte after the lead
+  uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || bytes[1] < low || bytes[1] > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+bool IsControl(uint8_t byte) {
+  return (byte < 0x20 && byte != '\r' && byte != '\n' && byte != '\t') || byte == 0x7F ||
+         (byte >= 0x80 && byte <= 0x9F);
+}
+
 }  // namespace
+
+std::string ShownOnTerminal(std::span<const uint8_t> bytes, bool utf8) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (size_t at = 0; at < bytes.size();) {
+    const uint8_t byte = bytes[at];
+    if (!utf8 || byte < 0x80) {
+      shown += IsControl(byte) ? '?' : static_cast<char>(byte);
+      ++at;
+      continue;
+    }
+    const size_t length = Utf8SequenceLength(bytes.subspan(at));
+    if (length == 0) {
+      shown += '?';
+      ++at;
+      continue;
+    }
+    // C2 80 to C2 9F encode the C1 controls.
+    if (byte == 0xC2 && bytes[at + 1] <= 0x9F) {
+      shown += '?';
+    } else {
+      shown.append(reinterpret_cast<const char*>(bytes.data() + at), length);
+    }
+    at += length;
+  }
+  return shown;
+}
 
 HostFailure DosFailureFor(int hostError) {
   switch (hostError) {
@@ -174,10 +233,12 @@ HostFailure DosFailureFor(int hostError) {
   }
 }
 
-PosixDos::PosixDos(std::string commandTail, int stdoutFd)
+PosixDos::PosixDos(std::string commandTail, int stdoutFd, bool utf8Terminal)
     : tail_(std::move(commandTail)),
       stdoutFd_(stdoutFd),
-      stdoutIsTerminal_(stdoutFd >= 0 && ::isatty(stdoutFd) == 1) {
+      stdoutIsTerminal_(stdoutFd >= 0 && ::isatty(stdoutFd) == 1),
+      stderrIsTerminal_(::isatty(STDERR_FILENO) == 1),
+      utf8Terminal_(utf8Terminal) {
   if (tail_.size() > 127) tail_.resize(127);
 }
 
@@ -191,27 +252,24 @@ std::string PosixDos::CommandTail() {
   return tail_;
 }
 
-// On a terminal, a control byte in the text (the usage text shows the command line as it was
+// On a terminal, a control in the text (the usage text shows the command line as it was
 // typed) would act on the terminal instead of showing; it is written as "?". Output that is
-// redirected keeps every byte.
+// redirected keeps every byte. The count written is that of the bytes asked for.
 DosReply PosixDos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
-  if (handle != 1) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
-  std::vector<uint8_t> shown(bytes.begin(), bytes.end());
-  if (stdoutIsTerminal_) {
-    for (uint8_t& byte : shown) {
-      if ((byte < 0x20 && byte != '\r' && byte != '\n' && byte != '\t') || byte == 0x7F) {
-        byte = '?';
-      }
-    }
-  }
+  if (handle != 1 && handle != 2) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
+  const int fd = handle == 1 ? stdoutFd_ : STDERR_FILENO;
+  const bool terminal = handle == 1 ? stdoutIsTerminal_ : stderrIsTerminal_;
+  const std::string shown =
+      terminal ? ShownOnTerminal(bytes, utf8Terminal_)
+               : std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   size_t done = 0;
   while (done < shown.size()) {
-    const ssize_t n = ::write(stdoutFd_, shown.data() + done, shown.size() - done);
+    const ssize_t n = ::write(fd, shown.data() + done, shown.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return Refuse(kWriteFault, kWriteFault);
     done += static_cast<size_t>(n);
   }
-  return {false, static_cast<uint16_t>(done)};
+  return {false, static_cast<uint16_t>(bytes.size())};
 }
 
 void PosixDos::SetDiskTransferArea(FindArea* area) {
@@ -243,9 +301,15 @@ DosReply PosixDos::Refuse(uint16_t code, uint16_t extended) {
   return {true, code};
 }
 
+void PosixDos::GiveWay() const {
+  if (interrupted_) interrupted_();
+}
+
 std::optional<DosReply> PosixDos::LookUp(const std::string& host, struct stat& st) {
   if (host.empty()) return Refuse(kDosFileNotFound, kDosFileNotFound);
-  if (::stat(host.c_str(), &st) == 0) return std::nullopt;
+  int found;
+  while ((found = ::stat(host.c_str(), &st)) != 0 && errno == EINTR) GiveWay();
+  if (found == 0) return std::nullopt;
   const int err = errno;
   if (err == ENOENT) {
     const uint16_t code = MissingNameCode(host);
@@ -257,6 +321,14 @@ std::optional<DosReply> PosixDos::LookUp(const std::string& host, struct stat& s
 DosReply PosixDos::Fail(const HostFailure& failure) {
   if (failure.critical) return RaiseCriticalError(failure.code, failure.extended);
   return Refuse(failure.code, failure.extended);
+}
+
+bool PosixDos::Given(const char* dosName) const {
+  return givenFile_ && std::string_view(dosName) == kGivenFileName;
+}
+
+std::string PosixDos::HostPathOf(const char* dosName) const {
+  return Given(dosName) ? *givenFile_ : HostPath(dosName);
 }
 
 int PosixDos::HostFd(uint16_t handle) const {
@@ -271,27 +343,47 @@ int PosixDos::HostFd(uint16_t handle) const {
 // with the read-only attribute, so the program sees the same outcome without the file ever
 // being opened for writing. Directories are refused as DOS refuses them; devices, FIFOs and
 // sockets are refused with "access denied" too, because reading one would never end.
+//
+// An open with a sharing mode (deny-write and the like) shares the file that a handle opened
+// by the same name holds: it reaches the very file that handle reads, even when the name has
+// since been given to another file (renamed away, a new one made), as DOS, which lets nobody
+// replace a file while it is open, never saw otherwise. So a second reader that shares the file
+// (the search) reads what the first one (the window) shows. An open in compatibility mode
+// (access 00h) takes the name as it now stands: that is how the holder itself reaches the file
+// that replaced its own.
 DosReply PosixDos::Open(const char* path, uint8_t access) {
   const uint8_t mode = access & 0x07;
   if (mode > 2) return Refuse(kDosInvalidAccessCode, kDosInvalidAccessCode);
-  const std::string host = HostPath(path);
-  if (host == kStandardInputName) return OpenStandardInput();
+  const std::string host = HostPathOf(path);
+  if (!Given(path) && host == kStandardInputName) return OpenStandardInput();
+  if (std::find(fds_.begin(), fds_.end(), -1) == fds_.end() &&
+      fds_.size() > kLastFileHandle - kFirstFileHandle) {
+    return Refuse(kDosTooManyOpenFiles, kDosTooManyOpenFiles);
+  }
   struct stat st;
+  constexpr uint8_t kSharingModeBits = 0x70;
+  bool ownPosition = true;
+  const int same = (access & kSharingModeBits) != 0 ? ReopenOpenFile(host, ownPosition) : -1;
+  if (same >= 0) {
+    if (mode != 0 && ::fstat(same, &st) == 0 &&
+        (DosAttributes(st, LastComponent(host)) & kAttrReadOnly) != 0) {
+      ::close(same);
+      return Refuse(kDosAccessDenied, kDosAccessDenied);
+    }
+    return Adopt(same, ownPosition, host);
+  }
   if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
   if (!S_ISREG(st.st_mode)) return Refuse(kDosAccessDenied, kDosAccessDenied);
   if (mode != 0 && (DosAttributes(st, LastComponent(host)) & kAttrReadOnly) != 0) {
     return Refuse(kDosAccessDenied, kDosAccessDenied);
   }
 
-  if (std::find(fds_.begin(), fds_.end(), -1) == fds_.end() &&
-      fds_.size() > kLastFileHandle - kFirstFileHandle) {
-    return Refuse(kDosTooManyOpenFiles, kDosTooManyOpenFiles);
-  }
   // Non-blocking so that a FIFO swapped in after the check cannot hang the open.
   int fd;
-  do {
-    fd = ::open(host.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  while ((fd = ::open(host.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+         errno == EINTR) {
+    GiveWay();
+  }
   if (fd < 0) return Fail(DosFailureFor(errno));
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -301,10 +393,36 @@ DosReply PosixDos::Open(const char* path, uint8_t access) {
   // Files are mostly read front to back (End, PgDn, a search): a larger read-ahead. A hint
   // only; its failure changes nothing.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return Adopt(fd);
+  return Adopt(fd, true, host);
 }
 
-DosReply PosixDos::Adopt(int fd, bool ownPosition) {
+// Through the descriptor's own name under /proc, which leads to the open file whatever has
+// become of its name, with a file position of its own. Without /proc, a duplicate of the
+// descriptor: the two then share one file position, which neither remembers.
+int PosixDos::ReopenOpenFile(const std::string& host, bool& ownPosition) {
+  for (size_t i = 0; i < fds_.size(); ++i) {
+    if (fds_[i] < 0 || names_[i] != host) continue;
+    const std::string own = "/proc/self/fd/" + std::to_string(fds_[i]);
+    int fd;
+    while ((fd = ::open(own.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+           errno == EINTR) {
+      GiveWay();
+    }
+    ownPosition = fd >= 0;
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    fd = ::fcntl(fds_[i], F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) {
+      positions_[i] = kPositionShared;
+      return fd;
+    }
+  }
+  return -1;
+}
+
+DosReply PosixDos::Adopt(int fd, bool ownPosition, std::string name) {
   auto slot = std::find(fds_.begin(), fds_.end(), -1);
   if (slot == fds_.end()) {
     if (fds_.size() > kLastFileHandle - kFirstFileHandle) {
@@ -314,8 +432,12 @@ DosReply PosixDos::Adopt(int fd, bool ownPosition) {
     slot = fds_.insert(fds_.end(), -1);
   }
   *slot = fd;
+  names_.resize(fds_.size());
+  names_[slot - fds_.begin()] = std::move(name);
   positions_.resize(fds_.size());
   positions_[slot - fds_.begin()] = ownPosition ? 0 : kPositionShared;
+  kept_.resize(fds_.size());
+  kept_[slot - fds_.begin()] = false;
   return {false, static_cast<uint16_t>(kFirstFileHandle + (slot - fds_.begin()))};
 }
 
@@ -327,7 +449,9 @@ DosReply PosixDos::OpenStandardInput() {
   bool ownPosition = true;
   const int fd = standardInput_->OpenForReading(ownPosition);
   if (fd < 0) return Fail(DosFailureFor(errno));
-  return Adopt(fd, ownPosition);
+  const DosReply reply = Adopt(fd, ownPosition);
+  if (!reply.carry) kept_[reply.ax - kFirstFileHandle] = true;
+  return reply;
 }
 
 void PosixDos::Remember(uint16_t handle, int64_t position) {
@@ -364,25 +488,44 @@ DosReply PosixDos::DeviceInformation(uint16_t handle) {
   return {false, kDeviceIsDevice | kDeviceConsoleInput | kDeviceConsoleOutput};
 }
 
-// The standard handles are the host's terminal: they are never closed, read or moved here.
+// The standard handles are never closed or moved here.
 DosReply PosixDos::Close(uint16_t handle) {
   const int fd = HostFd(handle);
   if (fd < 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
   fds_[handle - kFirstFileHandle] = -1;
   while (!fds_.empty() && fds_.back() < 0) fds_.pop_back();
+  names_.resize(fds_.size());
   positions_.resize(fds_.size());
+  kept_.resize(fds_.size());
   if (::close(fd) != 0 && errno != EINTR) return Fail(DosFailureFor(errno));
   return {false, 0};
 }
 
+// Standard input read where it stands, as a program whose input is redirected reads it: what
+// has come, up to `count` bytes, without waiting for more once something came. Only a run that
+// passes its input through (its output not a terminal) reads it so; a viewer run keeps it
+// instead (KeepStandardInput) and takes its keys from the terminal.
+DosReply PosixDos::ReadStandardInput(uint8_t* buffer, uint16_t count) {
+  if (!standardInputReadable_) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, count);
+    if (n >= 0) return {false, static_cast<uint16_t>(n)};
+    if (errno != EINTR) return Fail(DosFailureFor(errno));
+  }
+}
+
 DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
+  if (handle == 0) return ReadStandardInput(buffer, count);
   const int fd = HostFd(handle);
   if (fd < 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
   const int64_t position = positions_[handle - kFirstFileHandle];
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::read(fd, buffer + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      GiveWay();
+      continue;
+    }
     if (n < 0) {
       Remember(handle, kPositionUnknown);
       return Fail(DosFailureFor(errno));
@@ -391,6 +534,13 @@ DosReply PosixDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
     done += static_cast<size_t>(n);
   }
   if (position >= 0) Remember(handle, position + static_cast<int64_t>(done));
+  if (kept_[handle - kFirstFileHandle]) {
+    // The kept file's copy reads ahead of its readers by a bounded amount: it is told how far
+    // they have come.
+    const int64_t end = position >= 0 ? position + static_cast<int64_t>(done)
+                                      : static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR));
+    if (end >= 0) standardInput_->ReadTo(static_cast<uint64_t>(end));
+  }
   return {false, static_cast<uint16_t>(done)};
 }
 
@@ -422,8 +572,8 @@ DosSeekReply PosixDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {
 // that follows a find-first must reach the very file the find-first reported. Hidden, system
 // and directory entries are found only when the mask asks for them, as DOS does.
 DosReply PosixDos::FindFirst(const char* path, uint16_t attributeMask) {
-  const std::string host = HostPath(path);
-  if (host == kStandardInputName) return FindStandardInput();
+  const std::string host = HostPathOf(path);
+  if (!Given(path) && host == kStandardInputName) return FindStandardInput();
   struct stat st;
   if (const std::optional<DosReply> failed = LookUp(host, st)) return *failed;
   if (!IsViewable(st)) return Refuse(kDosAccessDenied, kDosAccessDenied);

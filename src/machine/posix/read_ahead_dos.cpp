@@ -41,7 +41,15 @@ DosReply ReadAheadDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
   }
   Block& block = it->second;
   if (!block.Holds(block.position) || block.position + count > block.start + block.bytes.size()) {
-    const DosReply refilled = Refill(handle, block);
+    // A reader going backwards (the read ends inside the block or at its start) gets the block
+    // that ends where the read ends, so that the reads before it come from the block too.
+    const uint64_t readEnd = block.position + count;
+    const bool backwards = block.position < block.start && readEnd >= block.start &&
+                           readEnd <= block.start + block.bytes.size();
+    const uint64_t from = backwards && readEnd > kBlockSize ? readEnd - kBlockSize
+                          : backwards                       ? 0
+                                                            : block.position;
+    const DosReply refilled = Refill(handle, block, from);
     if (refilled.carry) return refilled;
   }
   const size_t offset = block.position - block.start;
@@ -51,16 +59,15 @@ DosReply ReadAheadDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
   return {false, static_cast<uint16_t>(n)};
 }
 
-DosReply ReadAheadDos::Refill(uint16_t handle, Block& block) {
-  if (block.host != block.position) {
-    const DosSeekReply moved =
-        host_.Seek(handle, kSeekFromStart, static_cast<int64_t>(block.position));
+DosReply ReadAheadDos::Refill(uint16_t handle, Block& block, uint64_t from) {
+  if (block.host != from) {
+    const DosSeekReply moved = host_.Seek(handle, kSeekFromStart, static_cast<int64_t>(from));
     if (moved.carry) {
       block.host.reset();
       return {true, moved.error};
     }
   }
-  block.start = block.position;
+  block.start = from;
   block.bytes.resize(kBlockSize);
   const DosReply reply = host_.Read(handle, block.bytes.data(), kBlockSize);
   if (reply.carry) {

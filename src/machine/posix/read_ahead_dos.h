@@ -1,13 +1,14 @@
 // DOS with read-ahead for small reads, on top of the host's file services.
 //
-// The search reads a file front to back in pieces of 4 KiB, each piece beginning a little
-// before the last one ended. Straight on the host that is one call to move the file pointer and
-// one to read for every piece, and those calls, not the reading, take most of the time. Here a
-// read of less than 16 KiB comes from a block of 60 KiB read at once, and a move of the file
-// pointer within the block costs no host call. Larger reads (the viewer engine's halves of 16
-// KiB) go to the host as they are, from the position the program has moved to. A read gives what
-// the file held when its block was read; closing the file lets its block go, so the memory taken
-// is one block for each file open with small reads, whatever the file's size.
+// The search reads a file in pieces of 4 KiB, front to back with each piece beginning a little
+// before the last one ended, or back to front with each ending a little after the last began.
+// Straight on the host that is one call to move the file pointer and one to read for every piece,
+// and those calls, not the reading, take most of the time. Here a read of less than 16 KiB comes
+// from a block of 60 KiB read at once, and a move of the file pointer within the block costs no
+// host call. Larger reads (the viewer engine's halves of 16 KiB) go to the host as they are, from
+// the position the program has moved to. A read gives what the file held when its block was read;
+// closing the file lets its block go, so the memory taken is one block for each file open with
+// small reads, whatever the file's size.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +59,8 @@ class ReadAheadDos : public Dos {
     bool Holds(uint64_t at) const { return at >= start && at - start <= bytes.size(); }
   };
 
-  // Reads the block afresh from the program's position.
-  DosReply Refill(uint16_t handle, Block& block);
+  // Reads the block afresh from file position `from`, at or before the program's position.
+  DosReply Refill(uint16_t handle, Block& block, uint64_t from);
 
   Dos& host_;
   std::unordered_map<uint16_t, Block> blocks_;

@@ -8,8 +8,8 @@ namespace drk {
 ScriptedDos::ScriptedDos(std::string commandTail) : PosixDos(std::move(commandTail), -1) {}
 
 DosReply ScriptedDos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
-  if (handle != 1) return {true, 6};
-  output.append(bytes.begin(), bytes.end());
+  if (handle != 1 && handle != 2) return {true, 6};
+  (handle == 1 ? output : errors).append(bytes.begin(), bytes.end());
   return {false, static_cast<uint16_t>(bytes.size())};
 }
 
@@ -88,7 +88,15 @@ DosReply ScriptedDos::Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
     count = std::min(count, *readLimit_);
     readLimit_.reset();
   }
-  return PosixDos::Read(handle, buffer, count);
+  if (handle == 0) {
+    const size_t n = std::min<size_t>(count, standardInput.size());
+    std::copy_n(standardInput.begin(), n, buffer);
+    standardInput.erase(0, n);
+    return {false, static_cast<uint16_t>(n)};
+  }
+  const DosReply reply = PosixDos::Read(handle, buffer, count);
+  if (!reply.carry) bytesRead += reply.ax;
+  return reply;
 }
 
 DosSeekReply ScriptedDos::Seek(uint16_t handle, uint8_t method, int64_t offset) {

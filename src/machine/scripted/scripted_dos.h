@@ -46,11 +46,14 @@ class ScriptedDos : public PosixDos {
   void ShortenNextRead(uint16_t bytes);
 
   std::string output;               // everything written to standard output
+  std::string errors;               // everything written to standard error
+  std::string standardInput;        // what a read of handle 0 gives, in reads of what is asked
   uint8_t majorVersion = 6;         // what function 30h reports
   int criticalErrors = 0;           // critical errors raised so far
   bool consoleInput = true;         // what function 44h reports for standard input
   bool consoleOutput = true;        // and for standard output
   std::vector<uint8_t> openAccess;  // the access code of every open asked for, in order
+  uint64_t bytesRead = 0;           // every byte the reads have transferred
 
  private:
   struct Fault {

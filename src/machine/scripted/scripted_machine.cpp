@@ -64,6 +64,23 @@ std::string ScriptedVideo::RowGlyphs(int row) const {
   return Cp437ToUtf8(Text(row, 1, columns));
 }
 
+std::string ScriptedVideo::Characters(int row, int col, int count) const {
+  std::string text;
+  size_t offset = CellOffset(row, col);
+  for (int i = 0; i < count && offset < memory.size(); ++i, offset += 2) {
+    const PlaneCell& cell = plane[offset / 2];
+    if (memory[offset] != kPlaneStandIn || cell.base == 0) {
+      AppendUtf8(text, Cp437Glyph(memory[offset]));
+    } else if (cell.base != kPlaneWideTail) {
+      AppendUtf8(text, cell.base);
+      for (char32_t mark : cell.marks) {
+        if (mark != 0) AppendUtf8(text, mark);
+      }
+    }
+  }
+  return text;
+}
+
 void ScriptedVideo::Fill(uint8_t character, uint8_t attr) {
   for (int row = 1; row <= rowsMinusOne + 1; ++row) {
     for (int col = 1; col <= columns; ++col) {

@@ -51,13 +51,16 @@ class ScriptedMachine;
 
 // The scripted side's video memory, kept ahead of the BIOS that works on it.
 struct ScriptedVideoMemory {
-  std::array<uint8_t, kVideoRegionSize> memory{};  // from B000:0000
+  std::array<uint8_t, kVideoRegionSize> memory{};                      // from B000:0000
+  std::vector<PlaneCell> plane = std::vector<PlaneCell>(kPlaneCells);  // beside `memory`
 };
 
 // The PC's text-video BIOS on memory the test reads, counting what a test may want to see.
 class ScriptedVideo : public ScriptedVideoMemory, public TextVideoBios {
  public:
-  ScriptedVideo() : TextVideoBios(memory, AdapterProfileFor(kAdapterVgaColour)) {}
+  ScriptedVideo()
+      : TextVideoBios(memory, std::span<PlaneCell, kPlaneCells>(plane.data(), kPlaneCells),
+                      AdapterProfileFor(kAdapterVgaColour)) {}
 
   EgaInfo EgaInformation() override;
   DisplayCombination ReadDisplayCombination() override;
@@ -79,6 +82,10 @@ class ScriptedVideo : public ScriptedVideoMemory, public TextVideoBios {
   std::string Text(int row, int col, int count) const;
   // A whole row as UTF-8 glyphs, for comparing with a picture.
   std::string RowGlyphs(int row) const;
+  // The characters `count` cells from (row, col) on show, as UTF-8: a cell that holds the
+  // stand-in shows its plane entry (a wide character once for its two cells, its right cell
+  // nothing), every other cell its byte's glyph.
+  std::string Characters(int row, int col, int count) const;
   // Fills every cell of page 0 with a character and an attribute.
   void Fill(uint8_t character, uint8_t attr);
   size_t CellOffset(int row, int col) const;

@@ -18,6 +18,10 @@ std::string Describe(const std::vector<InputEvent>& events) {
     if (!text.empty()) text += ' ';
     if (const KeyPair* key = std::get_if<KeyPair>(&event)) {
       std::snprintf(item, sizeof item, "%02X:%02X", key->character, key->scan);
+      if (key->typed != 0) {
+        text += item;
+        std::snprintf(item, sizeof item, "+U+%04X", static_cast<unsigned>(key->typed));
+      }
     } else {
       const MouseEvent& m = std::get<MouseEvent>(event);
       static const char* const kKinds[] = {"press", "release", "motion"};
@@ -95,6 +99,10 @@ TEST(TerminalDecoder, SequencesGiveBiosPairsAndMouseEvents) {
       {"F1 console", "\x1B[[A", "00:3B"},
       {"F5 console", "\x1B[[E", "00:3F"},
       {"shift+F1 1;2P", "\x1B[1;2P", "00:54"},
+      {"shift+F3 1;2R", "\x1B[1;2R", "00:56"},
+      {"shift+F3 SS3 2R", "\x1BO2R", "00:56"},
+      {"shift+F3 13;2~", "\x1B[13;2~", "00:56"},
+      {"shift+F3 rxvt and console 25~", "\x1B[25~", "00:56"},
       {"ctrl+right 1;5C", "\x1B[1;5C", "00:74"},
       {"shift+up 1;2A is up", "\x1B[1;2A", "00:48"},
       {"ctrl+pgdn 6;5~", "\x1B[6;5~", "00:76"},
@@ -149,7 +157,10 @@ TEST(TerminalDecoder, SequencesGiveBiosPairsAndMouseEvents) {
       {"modifyOtherKeys alt+r", "\x1B[27;3;114~", "00:13"},
       {"u umlaut in UTF-8", "\xC3\xBC", "81:00"},
       {"box glyph in UTF-8", "\xE2\x95\x94", "C9:00"},
-      {"no CP437 glyph: dropped", "\xE2\x82\xAC", ""},
+      {"no CP437 glyph: beside the stand-in", "\xE2\x82\xAC", "FE:00+U+20AC"},
+      {"Cyrillic and CJK", "\xD0\xB4\xE6\x97\xA5", "FE:00+U+0434 FE:00+U+65E5"},
+      {"emoji", "\xF0\x9F\x98\x80", "FE:00+U+1F600"},
+      {"C1 and bidirectional controls dropped", "\xC2\x9B\xE2\x80\xAE", ""},
       {"unknown CSI dropped whole", "\x1B[99~x", "78:2D"},
       {"focus report dropped", "\x1B[I\x1B[O", ""},
       {"private CSI dropped", "\x1B[?1;2c", ""},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,6 +248,108 @@ TEST(TerminalRenderer, SmallTerminalShowsANoticeUntilResized) {
   const std::string repaint = renderer.Update(frame, {100, 30});
   EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(repaint.find("Hello"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drk
+
+namespace drk {
+namespace {
+
+// A cell that holds the plane's stand-in, with `base` in the plane.
+void PutPlane(ScreenFrame& frame, int row, int col, char32_t base, char32_t mark = 0) {
+  const int i = row * kScreenColumns + col;
+  frame.cells[i] = static_cast<uint16_t>(kPlaneStandIn | 0x07 << 8);
+  frame.plane[i] = {base, {mark, 0}};
+}
+
+void PutWide(ScreenFrame& frame, int row, int col, char32_t base) {
+  PutPlane(frame, row, col, base);
+  PutPlane(frame, row, col + 1, kPlaneWideTail);
+}
+
+// Each case: what the plane holds on row 0 from column 0 on, and what the terminal receives
+// for it after the first frame: the whole characters where the terminal shows them, a
+// replacement cell for each cell where it cannot, and the cursor placed anew after each.
+TEST(TerminalRenderer, PlaneCharactersAndReplacementCells) {
+  const TerminalCaps utf8{};
+  const TerminalCaps ascii{
+      .truecolor = false, .utf8 = false, .cursorShapes = true, .planeCharacters = false};
+  const TerminalCaps console{
+      .truecolor = false, .utf8 = true, .cursorShapes = false, .planeCharacters = false};
+  const struct {
+    const char* what;
+    TerminalCaps caps;
+    std::function<void(ScreenFrame&)> put;
+    std::string sent;
+  } cases[] = {
+      {"a narrow one", utf8,
+       [](ScreenFrame& f) {
+         PutPlane(f, 0, 0, U'д');
+         Put(f, 0, 1, "x", 0x07);
+       },
+       "\x1b[1;1Hд\x1b[1;2Hx"},
+      {"a wide one whole, for both cells", utf8,
+       [](ScreenFrame& f) {
+         PutWide(f, 0, 0, U'日');
+         Put(f, 0, 2, "x", 0x07);
+       },
+       "\x1b[1;1H日\x1b[1;3Hx"},
+      {"a combining mark with its base", utf8,
+       [](ScreenFrame& f) {
+         PutPlane(f, 0, 0, U'e', 0x301);
+         Put(f, 0, 1, "x", 0x07);
+       },
+       "\x1b[1;1He\u0301\x1b[1;2Hx"},
+      {"a wide one without its right half is blank", utf8,
+       [](ScreenFrame& f) { PutPlane(f, 0, 0, U'日'); }, "\x1b[1;1H  "},
+      {"a right half without its character is blank", utf8,
+       [](ScreenFrame& f) { PutPlane(f, 0, 0, kPlaneWideTail); }, "\x1b[1;1H "},
+      {"controls never go out as they are", utf8,
+       [](ScreenFrame& f) {
+         PutPlane(f, 0, 0, 0x9B);
+         PutPlane(f, 0, 1, 0x202E);
+         PutPlane(f, 0, 2, 0x1B);
+       },
+       "\x1b[1;1H\uFFFD\x1b[1;2H\uFFFD\x1b[1;3H\uFFFD"},
+      {"LANG=C", ascii,
+       [](ScreenFrame& f) {
+         PutPlane(f, 0, 0, U'д');
+         PutWide(f, 0, 1, U'日');
+       },
+       "\x1b[1;1H???"},
+      {"the Linux console", console,
+       [](ScreenFrame& f) {
+         PutPlane(f, 0, 0, U'д');
+         PutWide(f, 0, 1, U'日');
+       },
+       "\x1b[1;1H???"},
+  };
+  for (const auto& c : cases) {
+    ScreenFrame frame = BlankFrame();
+    TerminalRenderer renderer(c.caps);
+    renderer.Update(frame, kFits);
+    c.put(frame);
+    const std::string out = renderer.Update(frame, kFits);
+    EXPECT_EQ(out.substr(0, c.sent.size()), c.sent)
+        << c.what << ": " << testing::PrintToString(out);
+  }
+}
+
+// A wide character is sent again whole when either of its cells changes, and the cell beside
+// a wide character that goes away is sent again, since the terminal may have blanked it.
+TEST(TerminalRenderer, WideCharactersChangeWhole) {
+  TerminalRenderer renderer({});
+  ScreenFrame frame = BlankFrame();
+  PutWide(frame, 0, 0, U'日');
+  renderer.Update(frame, kFits);
+  frame.cells[1] = static_cast<uint16_t>('x' | 0x07 << 8);  // its right half written over
+  frame.plane[1] = {};
+  EXPECT_EQ(renderer.Update(frame, kFits), "\x1b[1;1H x");
+  PutWide(frame, 0, 0, U'日');
+  renderer.Update(frame, kFits);
+  PutWide(frame, 0, 0, U'本');  // the same cells, another character
+  EXPECT_EQ(renderer.Update(frame, kFits), "\x1b[1;1H本");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "machine/pc/key_buffer.h"
 #include "machine/pc/mouse_driver.h"
@@ -29,13 +30,17 @@ TEST(TextVideoBios, ScrollUpMovesRowsUpAndBlanksWhatNothingMovesInto) {
   };
   for (const ScrollCase& c : cases) {
     std::array<uint8_t, kVideoRegionSize> memory{};
-    TextVideoBios bios(memory, AdapterProfileFor(kAdapterVgaColour));
+    std::vector<PlaneCell> planeCells(kPlaneCells);
+    TextVideoBios bios(memory, std::span<PlaneCell, kPlaneCells>(planeCells.data(), kPlaneCells),
+                       AdapterProfileFor(kAdapterVgaColour));
     bios.rowsMinusOne = 4;
     std::span<uint8_t> page = bios.VideoMemory(kColorSegment);
+    std::span<PlaneCell> plane = bios.CharacterPlane(kColorSegment);
     for (int row = 0; row < 5; ++row) {
       for (int col = 0; col < 80; ++col) {
         page[2 * (row * 80 + col)] = static_cast<uint8_t>('A' + row);
         page[2 * (row * 80 + col) + 1] = 0x1F;
+        plane[row * 80 + col].base = static_cast<char32_t>('a' + row);
       }
     }
     bios.ScrollUp(c.lines, 0x70, c.top, 2, c.bottom, 5);
@@ -45,6 +50,8 @@ TEST(TextVideoBios, ScrollUpMovesRowsUpAndBlanksWhatNothingMovesInto) {
       rows += inside == ' ' ? '.' : static_cast<char>(inside);
       if (inside == ' ') {
         EXPECT_EQ(page[2 * (row * 80 + 3) + 1], 0x70);
+      } else {  // the plane moves with the cells
+        EXPECT_EQ(plane[row * 80 + 3].base, static_cast<char32_t>(inside - 'A' + 'a'));
       }
       EXPECT_EQ(page[2 * (row * 80 + 1)], 'A' + row) << "left of the rectangle";
       EXPECT_EQ(page[2 * (row * 80 + 6)], 'A' + row) << "right of the rectangle";

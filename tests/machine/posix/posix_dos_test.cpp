@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,13 +111,17 @@ class SharedPositionFile final : public KeptFile {
     ownPosition = false;
     return ::dup(fd_);
   }
+  void ReadTo(uint64_t end) override { ends.push_back(end); }
+
+  std::vector<uint64_t> ends;  // where each read ended, as the readers report it
 
  private:
   int fd_;
 };
 
 // Two readers of standard input whose positions are one: a move to where a reader's last read
-// ended still moves the pointer, since the other reader may have moved it meanwhile.
+// ended still moves the pointer, since the other reader may have moved it meanwhile. Each read
+// tells the kept file where it ended.
 TEST_F(HostDos, ReadersOfOneSharedPositionReadWhereTheyMoved) {
   SharedPositionFile kept(dir.Write("digits.txt", "0123456789"));
   dos.KeepStandardInput(&kept);
@@ -130,6 +135,7 @@ TEST_F(HostDos, ReadersOfOneSharedPositionReadWhereTheyMoved) {
   dos.Seek(a, kSeekFromStart, 2);
   const DosReply read = dos.Read(a, bytes, 2);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), read.ax), "23");
+  EXPECT_EQ(kept.ends, (std::vector<uint64_t>{2, 8, 4}));
   dos.Close(a);
   dos.Close(b);
 }
@@ -168,6 +174,56 @@ TEST(StandardOutput, ControlBytesNeverReachATerminal) {
   const std::string text = "Was:\tA\x1b[31mB\x07\x7f\xe9\r\n";
   EXPECT_EQ(WrittenThrough(true, text), "Was:\tA?[31mB??\xe9\r\n");
   EXPECT_EQ(WrittenThrough(false, text), text);  // redirected: byte for byte
+}
+
+std::string Shown(std::string_view text, bool utf8) {
+  return ShownOnTerminal(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                         utf8);
+}
+
+// Every byte value alone: the controls of both sets become "?", in any locale; in UTF-8 a
+// byte from 80h up cannot stand alone either.
+TEST(StandardOutput, EveryByteValueOnATerminal) {
+  for (int value = 0; value < 256; ++value) {
+    SCOPED_TRACE(value);
+    const std::string byte(1, static_cast<char>(value));
+    const bool control = value < 0x20 || (value >= 0x7F && value <= 0x9F);
+    const bool kept = !control || value == '\t' || value == '\r' || value == '\n';
+    EXPECT_EQ(Shown(byte, false), kept ? byte : "?");
+    EXPECT_EQ(Shown(byte, true), kept && value < 0x80 ? byte : "?");
+  }
+}
+
+TEST(StandardOutput, Utf8ControlsAndIllFormedSequencesOnATerminal) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"\xc2\x9d"
+       "0;PWNED\xc2\x9c",
+       "?0;PWNED?"},                             // a window title by OSC ... ST
+      {"\xc2\x80\xc2\x9f", "??"},                // the first and the last C1 control
+      {"\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},  // no-break space, e acute
+      {"\xe2\x82\xac\xf0\x9f\x98\x80", "\xe2\x82\xac\xf0\x9f\x98\x80"},  // euro, a face
+      {"\xc0\x80\xc1\xbf", "????"},                                      // overlong
+      {"\xe0\x80\x80", "???"},                                           // overlong
+      {"\xed\xa0\x80", "???"},                                           // a surrogate
+      {"\xf4\x90\x80\x80", "????"},                                      // beyond U+10FFFF
+      {"\xf5\xff\xfe", "???"},
+      {"a\xe2\x82", "a??"},             // cut short at the end
+      {"\xe2\x82\x1b[31m", "???[31m"},  // cut short by a control
+      {"\xc2", "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Shown(c.text, true), c.shown);
+  }
+  // Outside UTF-8 a C1 control is the byte itself, and the bytes around it are characters.
+  EXPECT_EQ(Shown("\xc2\x9d"
+                  "0;PWNED\xc2\x9c",
+                  false),
+            "\xc2?0;PWNED\xc2?");
 }
 
 TEST_F(HostDos, BackslashesSeparateDirectories) {

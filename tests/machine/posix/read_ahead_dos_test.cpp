@@ -78,23 +78,29 @@ TEST_F(ReadAhead, AnswersAsTheHostDoes) {
   EXPECT_TRUE(dos.Close(ours).carry);  // closed: the host says so
 }
 
-// Pieces of 4 KiB, each beginning a few bytes before the last one ended, as the search reads:
-// a few host calls for a whole mebibyte.
-TEST_F(ReadAhead, SmallReadsComeFromBlocks) {
+// Pieces of 4 KiB as the search reads them, forwards each beginning a few bytes before the
+// last one ended, or backwards each ending a few bytes after the last one began: a few host
+// calls for a whole mebibyte either way.
+TEST_F(ReadAhead, SmallReadsComeFromBlocksEitherWay) {
   std::mt19937 random(4);
   const std::string bytes = RandomBytes(random, 1 << 20);
   const std::string path = dir.Write("pieces.bin", bytes);
-  const uint16_t handle = dos.Open(path.c_str(), kOpenReadOnlyDenyWrite).ax;
-  std::vector<uint8_t> piece(4096);
-  for (int64_t position = 0; position < (1 << 20); position += 4096 - 5) {
-    ASSERT_FALSE(dos.Seek(handle, kSeekFromStart, position).carry);
-    const DosReply reply = dos.Read(handle, piece.data(), 4096);
-    ASSERT_FALSE(reply.carry);
-    ASSERT_EQ(std::string(piece.begin(), piece.begin() + reply.ax), bytes.substr(position, 4096));
+  for (const bool backwards : {false, true}) {
+    SCOPED_TRACE(backwards ? "backwards" : "forwards");
+    host.reads = host.seeks = 0;
+    const uint16_t handle = dos.Open(path.c_str(), kOpenReadOnlyDenyWrite).ax;
+    std::vector<uint8_t> piece(4096);
+    for (int64_t step = 0; step < (1 << 20) / (4096 - 5); ++step) {
+      const int64_t position = backwards ? (1 << 20) - 4096 - step * (4096 - 5) : step * (4096 - 5);
+      ASSERT_FALSE(dos.Seek(handle, kSeekFromStart, position).carry);
+      const DosReply reply = dos.Read(handle, piece.data(), 4096);
+      ASSERT_FALSE(reply.carry);
+      ASSERT_EQ(std::string(piece.begin(), piece.begin() + reply.ax), bytes.substr(position, 4096));
+    }
+    EXPECT_LE(host.reads, 20);
+    EXPECT_LE(host.seeks, 40);
+    dos.Close(handle);
   }
-  EXPECT_LE(host.reads, 20);
-  EXPECT_LE(host.seeks, 40);
-  dos.Close(handle);
 }
 
 // A failing device fails the read that meets it, through the installed handler, and the reads

@@ -98,18 +98,31 @@ TEST_F(InputE2e, FiveHundredDownInOneWriteReachLine501) {
   EXPECT_TRUE(s().Row(3).starts_with("║line 501 ")) << s().Row(3);
 }
 
-// o grave is xterm's eight-bit form of Alt+R, and a letter: it is typed into the field and
-// found in a file that holds it (as its code page 437 byte, 95h).
+// o grave and a tilde are xterm's eight-bit forms of Alt+R and Alt+C, and letters: each is typed
+// into the field and found, ò in a PC file (as its code page 437 byte, 95h), ã, which code page
+// 437 lacks, in a UTF-8 file.
 TEST_F(InputE2e, AccentedLettersAreTypedIntoTheSearchAndFound) {
-  Open(NumberedLines(40) + "vero per\x95 no\r\n" + NumberedLines(40));
-  ASSERT_TRUE(s().WaitForRow(22, "L: 00001")) << s().Picture();
-  OpenSearch();
-  s().Send("per\xc3\xb2");
-  ASSERT_TRUE(s().WaitFor([&] { return SearchField(s()).starts_with("però "); }))
-      << SearchField(s());
-  s().Send("\r");
-  EXPECT_TRUE(s().WaitForRow(22, "L: 00041")) << s().Picture();
-  EXPECT_TRUE(s().Row(3).starts_with("║vero però no")) << s().Row(3);
+  const struct {
+    const char* typed;
+    const char* field;
+    std::string line;
+    const char* shown;
+  } cases[] = {
+      {"per\xc3\xb2", "però ", "vero per\x95 no", "║vero però no"},
+      {"S\xc3\xa3o", "São ", "em S\xc3\xa3o Paulo", "║em São Paulo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    Open(NumberedLines(40) + c.line + "\r\n" + NumberedLines(40));
+    ASSERT_TRUE(s().WaitForRow(22, "L: 00001")) << s().Picture();
+    OpenSearch();
+    s().Send(c.typed);
+    ASSERT_TRUE(s().WaitFor([&] { return SearchField(s()).starts_with(c.field); }))
+        << SearchField(s());
+    s().Send("\r");
+    EXPECT_TRUE(s().WaitForRow(22, "L: 00041")) << s().Picture();
+    EXPECT_TRUE(s().Row(3).starts_with(c.shown)) << s().Row(3);
+  }
 }
 
 // The wheel moves the window three lines a notch; inside a dialog it does nothing: the exit

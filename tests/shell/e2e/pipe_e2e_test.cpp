@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -89,10 +90,11 @@ std::string Today() {
   return text;
 }
 
-// What the program keeps open in a directory: the link's target and the file's mode.
+// What the program keeps open in a directory: the link's target, the file's mode and size.
 struct OpenFile {
   std::string target;
   mode_t mode = 0;
+  uint64_t size = 0;
 };
 std::vector<OpenFile> OpenFilesIn(pid_t pid, const std::string& dir) {
   std::vector<OpenFile> found;
@@ -102,7 +104,7 @@ std::vector<OpenFile> OpenFilesIn(pid_t pid, const std::string& dir) {
     const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
     struct stat st;
     if (error || !target.starts_with(dir + "/") || stat(entry.path().c_str(), &st) != 0) continue;
-    found.push_back({target, st.st_mode});
+    found.push_back({target, st.st_mode, static_cast<uint64_t>(st.st_size)});
   }
   return found;
 }
@@ -117,6 +119,12 @@ class PipeE2e : public ::testing::Test {
 
   void Idle(PtySession& session, int ms) {
     session.WaitFor([] { return false; }, ms);
+  }
+  // The size of the copy the program keeps of standard input.
+  uint64_t CopySize(pid_t pid) {
+    uint64_t size = 0;
+    for (const OpenFile& file : OpenFilesIn(pid, tmp_)) size = std::max(size, file.size);
+    return size;
   }
   // Row 23 (0-based 22) holds the file line and the counters.
   std::string FileLine(PtySession& s) { return s.Row(22); }
@@ -238,9 +246,68 @@ TEST_F(PipeE2e, ASlowWriterNeverHoldsUpAKeyAndEndShowsWhatHasArrived) {
   LeaveByTheLabel(session);
 }
 
-// 200 MB through the pipe while the user pages: the copy streams on, and once it has all
-// come, End reaches the last line, the way back leads to the first, and the search finds a line
-// far into it.
+// A pipe that sends a line now and then: each shows by itself while the end is shown, and the
+// file line's size follows what has come.
+TEST_F(PipeE2e, ASlowPipeShowsEachLineByItself) {
+  InputPipe pipe;
+  ASSERT_TRUE(pipe.Write("line 1\r\n"));
+  PtySession session(env_, {DRK_PROGRAM}, pipe.reader());
+  pipe.CloseRead();
+  ASSERT_TRUE(session.WaitForRow(3, "║line 1 ")) << session.Row(3);
+  for (int i = 2; i <= 5; ++i) {
+    Idle(session, 300);  // long enough for the viewer to have gone to sleep
+    ASSERT_TRUE(pipe.Write("line " + std::to_string(i) + "\r\n"));
+    EXPECT_TRUE(session.WaitFor(
+        [&] { return session.Row(2 + i).starts_with("║line " + std::to_string(i) + " "); }, 1000))
+        << session.Picture();
+    EXPECT_TRUE(session.WaitFor(
+        [&] { return FileLine(session).substr(37, 3) == std::to_string(8 * i) + " "; }, 1000))
+        << FileLine(session);
+  }
+  EXPECT_TRUE(session.WaitForRow(22, "L: *END*")) << FileLine(session);
+  LeaveByTheLabel(session);
+}
+
+// A pipe that never ends: the copy stops 64 MiB ahead of what the view has read, so that the
+// writer waits; keys are answered at once meanwhile; End shows the end of what has come and
+// follows it, and the copy reads on.
+TEST_F(PipeE2e, AnEndlessPipeIsCopiedOnlyAheadOfTheView) {
+  InputPipe pipe;
+  std::thread writer([&] {
+    std::string ys;
+    for (int i = 0; i < 32768; ++i) ys += "y\n";
+    while (pipe.Write(ys)) {
+    }
+  });
+  PtySession session(env_, {DRK_PROGRAM}, pipe.reader());
+  pipe.CloseRead();
+  ASSERT_TRUE(session.WaitForRow(3, "║y ")) << session.Row(3);
+  Idle(session, 5000);
+  constexpr uint64_t kMiB = 1 << 20;
+  const uint64_t held = CopySize(session.pid());
+  EXPECT_GE(held, 64 * kMiB);
+  EXPECT_LE(held, 65 * kMiB);
+
+  session.Send("\x1b");  // Esc
+  EXPECT_TRUE(session.WaitFor(
+      [&] { return session.Row(7).find("Do You Want To Exit Dorsik?") != std::string::npos; },
+      1000))
+      << session.Picture();
+  session.WaitFor([] { return false; }, 200);  // the dialog's wait empties the keyboard first
+  session.Send("n");
+  session.Send("\x1b[F");  // End
+  EXPECT_TRUE(session.WaitForRow(22, "L: *END*")) << FileLine(session);
+  EXPECT_TRUE(session.Row(18).starts_with("║y ")) << session.Row(18);
+  EXPECT_TRUE(session.WaitFor([&] { return CopySize(session.pid()) > 70 * kMiB; }, 5000))
+      << CopySize(session.pid());
+  LeaveByTheLabel(session);
+  pipe.CloseWrite();
+  writer.join();
+}
+
+// 200 MB through the pipe while the user pages: the copy reads ahead of the view by a bounded
+// amount, End follows the end and so reads on until all has come, the way back leads to the
+// first line, and the search finds a line far into it.
 TEST_F(PipeE2e, TwoHundredMegabytesPageAndEndReachesTheLastLine) {
   constexpr int kLines = 2'000'000;  // of 100 bytes
   constexpr int kBlock = 10'000;
@@ -260,9 +327,9 @@ TEST_F(PipeE2e, TwoHundredMegabytesPageAndEndReachesTheLastLine) {
   EXPECT_TRUE(session.WaitForRow(3, "║line 0000018 ")) << session.Row(3);
   EXPECT_TRUE(session.WaitForRow(22, "L: 00018")) << FileLine(session);
 
+  session.Send("\x1b[F");  // End
   EXPECT_TRUE(session.WaitFor([&] { return done.load(); }, 100'000)) << "the copy stalled";
   writer.join();
-  session.Send("\x1b[F");  // End
   EXPECT_TRUE(
       session.WaitFor([&] { return session.Row(18).starts_with("║line 2000000 "); }, 60'000))
       << session.Row(18);

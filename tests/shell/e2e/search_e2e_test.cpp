@@ -57,6 +57,68 @@ TEST(SearchE2e, TheMatchComesToTheTopHighlightedAndF3EnterFindsTheNext) {
   ExpectRestored(session);
 }
 
+// A file shorter than the window cannot bring a match's line to the top: the match is
+// highlighted on the row that shows it.
+TEST(SearchE2e, AMatchBelowTheTopOfAShortFileIsHighlightedOnItsRow) {
+  test::TempDir dir;
+  std::string text;
+  for (int i = 1; i <= 10; ++i)
+    text += (i == 7 ? "the needle " : "line ") + std::to_string(i) + "\r\n";
+  PtySession session(kXterm, {DRK_PROGRAM, test::DosField(dir.Write("short.txt", text))});
+  ASSERT_TRUE(session.WaitForRow(3, "║line 1 ")) << session.Row(3);
+  session.Send(kF3);
+  ASSERT_TRUE(session.WaitForRow(23, "Enter Your Search Spec")) << session.Row(23);
+  session.Send("needle\r");
+  ASSERT_TRUE(session.WaitFor([&] { return session.Colours(9, 5) == kHighlight; }))
+      << session.Row(9);
+  EXPECT_TRUE(session.Row(9).starts_with("║the needle 7")) << session.Row(9);
+  EXPECT_TRUE(session.Row(3).starts_with("║line 1 ")) << session.Row(3);
+  EXPECT_EQ(session.Colours(9, 4), kText);
+  EXPECT_EQ(session.Colours(9, 10), kHighlight);
+  EXPECT_EQ(session.Colours(9, 11), kText);
+  EXPECT_EQ(session.Colours(3, 1), kText);
+}
+
+// Shift+F3 steps back through the matches of the last text and wraps from the first to the
+// last; with no text yet it asks for one and searches back from the window's top.
+TEST(SearchE2e, ShiftF3FindsThePreviousMatchAndWrapsFromTheStartToTheEnd) {
+  constexpr const char* kShiftF3 = "\x1b[1;2R";
+  test::TempDir dir;
+  std::string text;
+  for (int i = 1; i <= 100; ++i) {
+    text += (i % 30 == 20 ? "mark " : "line ") + std::to_string(i) + "\r\n";  // 20, 50, 80
+  }
+  const std::string path = test::DosField(dir.Write("marks.txt", text));
+  {
+    PtySession session(kXterm, {DRK_PROGRAM, path});
+    ASSERT_TRUE(session.WaitForRow(3, "║line 1 ")) << session.Row(3);
+    for (const char* line : {"L: 00020", "L: 00050"}) {
+      session.Send(kF3);
+      ASSERT_TRUE(session.WaitForRow(23, "Enter Your Search Spec")) << session.Row(23);
+      session.Send(std::string(line) == "L: 00020" ? "MARK\r" : "\r");
+      ASSERT_TRUE(session.WaitForRow(22, line)) << session.Row(22);
+    }
+    session.Send(kShiftF3);
+    ASSERT_TRUE(session.WaitForRow(22, "L: 00020")) << session.Row(22);
+    EXPECT_TRUE(session.Row(3).starts_with("║mark 20")) << session.Row(3);
+    ASSERT_TRUE(session.WaitFor([&] { return session.Colours(3, 1) == kHighlight; }));
+    EXPECT_EQ(session.Colours(3, 5), kText);
+    session.Send(kShiftF3);
+    ASSERT_TRUE(session.WaitForRow(22, "L: 00080")) << session.Row(22);
+    EXPECT_TRUE(session.Row(3).starts_with("║mark 80")) << session.Row(3);
+    ASSERT_TRUE(session.WaitFor([&] { return session.Colours(3, 1) == kHighlight; }));
+  }
+  PtySession session(kXterm, {DRK_PROGRAM, path});
+  ASSERT_TRUE(session.WaitForRow(3, "║line 1 ")) << session.Row(3);
+  for (int i = 0; i < 3; ++i) session.Send("\x1b[6~");  // PgDn: line 52 at the top
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00052")) << session.Row(22);
+  session.Send(kShiftF3);
+  ASSERT_TRUE(session.WaitForRow(23, "Enter Your Search Spec")) << session.Row(23);
+  session.Send("mark\r");
+  ASSERT_TRUE(session.WaitForRow(22, "L: 00050")) << session.Row(22);
+  EXPECT_TRUE(session.Row(3).starts_with("║mark 50")) << session.Row(3);
+}
+
 // An Esc typed right after Enter waits in the terminal while a large file is searched. The exit
 // question takes it as soon as the match is shown, before the engine could close the file: after
 // "No" the file still pages back to its start.

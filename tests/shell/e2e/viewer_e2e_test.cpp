@@ -383,6 +383,20 @@ TEST_F(ViewerE2e, DumbTerminalIsRefusedWithOneLine) {
   EXPECT_EQ(session.raw(), "drk: this terminal (TERM=dumb) cannot show a full screen\r\n");
 }
 
+// The usage text echoes a tail that does not begin with a slash; on a UTF-8 terminal the C1
+// controls in it, encoded or not, show as "?" and act on nothing (here: no window title).
+TEST_F(ViewerE2e, UsageEchoShowsControlsAsQuestionMarks) {
+  PtySession session(kXterm, {DRK_PROGRAM,
+                              "\xc2\x9d"
+                              "0;PWNED\xc2\x9c\x9b"
+                              "31m"});
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string& raw = session.raw();
+  EXPECT_NE(raw.find("Was:\r\r\n?0;PWNED??31m\r"), std::string::npos) << raw;
+  EXPECT_EQ(raw.find_first_of("\x9b\x9c\x9d"), std::string::npos) << raw;
+}
+
 // A file the user may not read: the error exit says so. The viewer runs as a user without the
 // permission (the tests may run as root, who reads everything).
 TEST_F(ViewerE2e, UnreadableFileShowsAccessDenied) {
