@@ -76,7 +76,8 @@ void CheckPairs(const drk::FieldState& f) {
     const bool head = standIn(i) && entry(i).base != 0 && entry(i).base != kPlaneWideTail &&
                       CellWidth(entry(i).base) == 2;
     if (tail) CHECK(i > 0 && standIn(i - 1) && CellWidth(entry(i - 1).base) == 2);
-    if (head) CHECK(i + 1 < f.cells.size() && standIn(i + 1) && entry(i + 1).base == kPlaneWideTail);
+    if (head)
+      CHECK(i + 1 < f.cells.size() && standIn(i + 1) && entry(i + 1).base == kPlaneWideTail);
     if (tail) CHECK(static_cast<size_t>(f.cursor) != i);
   }
 }
