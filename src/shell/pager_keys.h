@@ -22,7 +22,7 @@ struct PagerKey {
   KeyCode key = 0;  // for kKey
 };
 
-inline constexpr std::array<PagerKey, 14> kPagerKeys = {{
+inline constexpr std::array<PagerKey, 15> kPagerKeys = {{
     {'q', PagerAction::kLeave},
     {' ', PagerAction::kKey, kKeyPgDn},
     {'f', PagerAction::kKey, kKeyPgDn},
@@ -37,6 +37,7 @@ inline constexpr std::array<PagerKey, 14> kPagerKeys = {{
     {'h', PagerAction::kKey, kKeyF1},
     {'?', PagerAction::kKey, kKeyF1},
     {'n', PagerAction::kNextMatch},
+    {'N', PagerAction::kKey, kKeyShiftF3},
 }};
 
 constexpr std::optional<PagerKey> PagerKeyFor(KeyCode typed) {

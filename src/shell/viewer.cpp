@@ -141,8 +141,9 @@ class Viewer {
   void NextMatch() {
     if (search_.SearchSpec.empty()) {
       Search();
-    } else if (SearchAgain(dialogs_, files_, args_.fileName, search_)) {
-      action_ = BrowseRedraw;
+    } else {
+      search_.Encoding = engine_.encoding();
+      if (SearchAgain(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
     }
   }
 

@@ -170,10 +170,20 @@ TEST_F(PagerRunTest, PagerKeysActAsTheKeysTheyStandFor) {
     int alias, key;
   };
   const Case cases[] = {
-      {{}, ' ', kKeyPgDn},         {{}, 'f', kKeyPgDn},       {{kKeyPgDn}, 'b', kKeyPgUp},
-      {{}, 'j', kKeyDown},         {{kKeyPgDn}, 'k', kKeyUp}, {{kKeyPgDn}, 'g', kKeyHome},
-      {{kKeyPgDn}, '<', kKeyHome}, {{}, 'G', kKeyEnd},        {{}, '>', kKeyEnd},
-      {{}, 'h', kKeyF1},           {{}, '?', kKeyF1},         {{}, '/', kKeyF3},
+      {{}, ' ', kKeyPgDn},
+      {{}, 'f', kKeyPgDn},
+      {{kKeyPgDn}, 'b', kKeyPgUp},
+      {{}, 'j', kKeyDown},
+      {{kKeyPgDn}, 'k', kKeyUp},
+      {{kKeyPgDn}, 'g', kKeyHome},
+      {{kKeyPgDn}, '<', kKeyHome},
+      {{}, 'G', kKeyEnd},
+      {{}, '>', kKeyEnd},
+      {{}, 'h', kKeyF1},
+      {{}, '?', kKeyF1},
+      {{}, '/', kKeyF3},
+      // N after a search that has gone on twice: the previous match
+      {{'/', 'l', 'i', 'n', 'e', ' ', '5', kKeyEnter, 'n', 'n'}, 'N', kKeyShiftF3},
   };
   for (const Case& c : cases) {
     std::string screens[2];
@@ -207,16 +217,26 @@ TEST_F(PagerRunTest, QLeavesAtOnceWithStatusZero) {
 
 TEST_F(PagerRunTest, NFindsTheNextMatchWithoutTheDialog) {
   const std::string file = dir_.Write("notes.txt", test::NumberedLines(100));
-  script_ = [](ScriptedMachine& m) {
+  // "line 2", then n twice: lines 2, 20 and 21.
+  const auto search = [](ScriptedMachine& m) {
     m.LaterKey('/');
     for (char c : std::string("line 2")) m.LaterKey(c);
     m.LaterKey(kKeyEnter);
     m.LaterKey('n');
     m.LaterKey('n');
   };
+  script_ = search;
   EXPECT_EQ(Run({file}), std::nullopt);
   EXPECT_EQ(TopRow().substr(0, 8), std::string("line 21\0", 8));
   EXPECT_EQ(LineCounter(), "00021");
+
+  // N goes back to the match before.
+  script_ = [&](ScriptedMachine& m) {
+    search(m);
+    m.LaterKey('N');
+  };
+  EXPECT_EQ(Run({file}), std::nullopt);
+  EXPECT_EQ(TopRow().substr(0, 8), std::string("line 20\0", 8));
 
   // Before any search text, n asks for one.
   script_ = [](ScriptedMachine& m) { m.LaterKey('n'); };
