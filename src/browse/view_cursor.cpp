@@ -186,6 +186,12 @@ bool ViewCursor::SkipPastLineFeed() {
   }
 }
 
+bool ViewCursor::AtEndOfData() {
+  if (NextByte() == kEndOfData) return true;
+  --cursor_;
+  return false;
+}
+
 void ViewCursor::AddLines(uint64_t count) {
   // LineNo keeps its 32 bits; past two thousand million lines it stays at the largest number
   // rather than turning negative, which would read as the end of the file.

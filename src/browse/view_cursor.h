@@ -62,6 +62,8 @@ class ViewCursor {
   // NextByte up to and including the next LF: true when one was passed, false at the end of
   // the data (the cursor is then at the end).
   bool SkipPastLineFeed();
+  // True when no byte follows the cursor; the cursor stays on the same file position.
+  bool AtEndOfData();
 
   // From a line start to the next line start, adding 1 to LineNo. At the end of the data the
   // cursor goes back to the start of the last line that holds a byte, LineNo is marked as the

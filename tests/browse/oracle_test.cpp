@@ -106,6 +106,11 @@ class ModelViewer {
         break;
       }
     }
+    if (top_ > 0 && Start() == lines_.size) {
+      Up();
+      ended_ = true;
+      for (int i = 0; i < height_ - 2; ++i) Up();
+    }
     Draw();
   }
 
