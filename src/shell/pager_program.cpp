@@ -150,7 +150,7 @@ int RunPager(Machine& machine, const PagerCommand& command) {
   args.title = command.title.empty() ? std::string(kDefaultTitle) : CutWithArrow(command.title, 78);
   args.colorScheme = command.mono ? "MONO" : "COLOR";
   args.pager = PagerConventions{command.path ? FileLineName(*command.path) : kStandardInputName,
-                                command.startLine};
+                                command.startLine, !command.raw};
   Screen screen(machine.video());
   const ViewerEnd end = RunViewer(machine, screen, args);
   screen.SetCursorVisible(1);
