@@ -17,6 +17,9 @@ struct PagerCommand {
   PagerRun run = PagerRun::kView;
   // The file to view, byte for byte as given; empty for standard input (`-`, or no FILE).
   std::optional<std::string> path;
+  // The name the file line shows for standard input, when program entry has put a named pipe
+  // given as FILE there (the parser never sets it); empty for (STDIN).
+  std::optional<std::string> standardInputName;
   std::string title;  // as given; empty when none was
   bool mono = false;
   // The line to open at (`+N`); 0 when none was asked for. Larger numbers than this type holds

@@ -458,7 +458,7 @@ DosReply PosixDos::DeviceInformation(uint16_t handle) {
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
   if (!S_ISCHR(st.st_mode)) return {false, kFileOnDriveC};
-  if (::isatty(fd) != 1) return {false, kDeviceIsDevice};
+  if (::isatty(fd) != 1 || (handle == 1 && !stdoutIsConsole_)) return {false, kDeviceIsDevice};
   return {false, kDeviceIsDevice | kDeviceConsoleInput | kDeviceConsoleOutput};
 }
 
