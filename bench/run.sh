@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark in build-bench/ (Release), writes a 1 MiB and a 1 GiB text file there
-# (once), reads them into the page cache and prints the timings and the peak resident sizes.
+# (once), reads them into the page cache and prints the timings and the peak resident sizes,
+# then PgDn and the search on a UTF-8 text file against a PC file of the same size.
 # Usage: bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,3 +19,5 @@ echo "== $large"
 echo "== peak resident size"
 "$bench" rss "$small"
 "$bench" rss "$large"
+echo "== a UTF-8 text file against a PC file of the same size, 64 MiB each"
+"$bench" utf8 build-bench $((64 << 20))

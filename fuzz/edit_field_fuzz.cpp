@@ -3,7 +3,9 @@
 // must keep the field's width and its cursor inside it on every key. EditField on the scripted
 // machine must end (or wait for input the script no longer holds) with a text of the field's
 // width, a cursor inside the field and every cell outside the field as it was; when the run
-// holds no clicks, it must hand back what EditKey gives for the same keys.
+// holds no clicks, it must hand back what EditKey gives for the same keys. Characters that only
+// the plane holds (wide ones, combining marks) are typed too: a wide character's two cells must
+// stay together, and the cursor never rests on its right one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "machine/scripted/scripted_machine.h"
+#include "machine/unicode.h"
 #include "screen/edit_field.h"
 #include "screen/input.h"
 #include "screen/keys.h"
@@ -50,13 +53,34 @@ constexpr drk::KeyCode kKeys[] = {
     -1,  // an extended key with scan code 1, which no table names
 };
 
+// Characters typed beside the stand-in: narrow, wide, a combining mark, an emoji.
+constexpr char32_t kPlaneCharacters[] = {U'д', U'日', U'本', 0x0301, 0x1F600, U'Σ', U'ς', U'ア'};
+
 // One step of the run: a key, or a mouse report (buttons at a cell).
 struct Event {
   std::optional<drk::KeyCode> key;
+  char32_t typed = 0;
   uint16_t buttons = 0;
   int row = 1;
   int col = 1;
 };
+
+// Every right half of a wide character follows its left half, every left half has its right
+// one, and the cursor is on neither a right half nor past the field.
+void CheckPairs(const drk::FieldState& f) {
+  using namespace drk;
+  auto entry = [&](size_t i) { return i < f.plane.size() ? f.plane[i] : PlaneCell{}; };
+  auto standIn = [&](size_t i) { return static_cast<uint8_t>(f.cells[i]) == kPlaneStandIn; };
+  for (size_t i = 0; i < f.cells.size(); ++i) {
+    const bool tail = standIn(i) && entry(i).base == kPlaneWideTail;
+    const bool head = standIn(i) && entry(i).base != 0 && entry(i).base != kPlaneWideTail &&
+                      CellWidth(entry(i).base) == 2;
+    if (tail) CHECK(i > 0 && standIn(i - 1) && CellWidth(entry(i - 1).base) == 2);
+    if (head)
+      CHECK(i + 1 < f.cells.size() && standIn(i + 1) && entry(i + 1).base == kPlaneWideTail);
+    if (tail) CHECK(static_cast<size_t>(f.cursor) != i);
+  }
+}
 
 }  // namespace
 
@@ -83,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at < size && events.size() < 200) {
     const uint8_t op = data[at++];
     Event event;
-    if (op < 0xF0) {
+    if (op >= 0xE8 && op < 0xF0) {
+      event.key = kPlaneStandIn;
+      event.typed = kPlaneCharacters[op - 0xE8];
+    } else if (op < 0xF0) {
       event.key = op >= 32 ? KeyCode{op} : kKeys[op % std::size(kKeys)];
       // 0 is not a key a keyboard gives; it stands for Alt+R there.
       if (*event.key == 0) event.key = kKeyAltR;
@@ -110,9 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FieldState modelField;
   for (const Event& event : events) {
     if (!event.key) continue;
-    EditStep step = EditKey(field, *event.key, options);
+    EditStep step = EditKey(field, *event.key, options, event.typed);
     CHECK(static_cast<int>(step.field.cells.size()) == width);
     CHECK(step.field.cursor >= 0 && step.field.cursor < width);
+    CheckPairs(step.field);
     if (step.exit && !modelExit) {
       modelExit = step.exit;
       modelField = step.field;
@@ -134,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int r = 1; r <= 25; ++r) before.push_back(machine.screen().Text(r, 1, 80));
   for (const Event& event : events) {
     if (event.key) {
-      machine.LaterKey(*event.key);
+      machine.LaterKeyPair(event.typed != 0 ? KeyPair{kPlaneStandIn, 0, event.typed}
+                                            : KeyPairFor(*event.key));
     } else {
       machine.LaterMouse(event.buttons, event.row, event.col);
     }
@@ -168,6 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK(trimmed == TrimmedLength(edited));
   CHECK(cursorAfter >= col && cursorAfter < col + width);
   CHECK(machine.screen().Text(row, col, width) == edited);
+  // The plane beside the field on the screen keeps the wide characters whole, too.
+  FieldState shownField{edited, cursorAfter - col, EditMode::kOvertype};
+  for (int c = 0; c < width; ++c) {
+    shownField.plane.push_back(
+        machine.screen().plane[machine.screen().CellOffset(row, col + c) / 2]);
+  }
+  CheckPairs(shownField);
   for (int c = col; c < col + width; ++c) CHECK(machine.screen().Attr(row, c) == 0x1E);
   if (exitKey >= kLeftClick) {
     CHECK(clicks);

@@ -292,8 +292,7 @@ int BrowseEngine::RowOf(ViewCursor& view, uint64_t target) {
 
 // Line TargetLine at the top. A line above the top is reached by walking up when it is nearer
 // than the file's start, else by counting down from the start; a line below is counted down to
-// a buffer at a time. A line the file does not have, or the empty one after a final LF, gives
-// the end page, as End does.
+// a buffer at a time. A line the file does not have gives the end page, as End does.
 void BrowseEngine::GoToLine(ViewBuffer& buffer) {
   const uint64_t line = record_.TargetLine;
   const int height = WindowHeight(record_);
@@ -307,15 +306,7 @@ void BrowseEngine::GoToLine(ViewBuffer& buffer) {
   } else {
     if (line < current) FromFileStart(view);
     TakeInGrowth(view);
-    LineStep reached = view.LineDownToLine(line);
-    // The empty position after a final LF counts as a line, but a window with nothing on its
-    // top row shows none of the file: that line gives the end page too.
-    if (reached == LineStep::Moved && line > 1 && view.AtEndOfData()) {
-      view.LineUp();
-      view.MarkEnd();
-      reached = LineStep::EndOfData;
-    }
-    if (reached == LineStep::EndOfData) {
+    if (view.LineDownToLine(line) == LineStep::EndOfData) {
       Repeat(height - 2, [&] { view.LineUp(); });
       following_ = true;  // the end page, as End leaves it
     }

@@ -61,6 +61,10 @@ class BrowseEngine {
   // and the match on screen read them the same way.
   TextEncoding encoding() const { return form_.encoding; }
 
+  // From the next drawing on, the marks other programs write for a terminal (SGR colours,
+  // overstrike) show in these colours; nothing, as at the start, shows every byte as its glyph.
+  void ShowMarks(std::optional<MarkupColours> colours) { marks_ = colours; }
+
  private:
   bool Open(std::string_view fileName, ViewBuffer& buffer);
   void Close();
@@ -85,7 +89,8 @@ class BrowseEngine {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
   void Draw(ViewCursor& view) {
-    DrawWindow(view, screen_, input_, rowBuffer_, rowPlane_, form_, &longLines_);
+    DrawWindow(view, screen_, input_, rowBuffer_, rowPlane_, form_, &longLines_,
+               marks_ ? &*marks_ : nullptr);
   }
 
   Machine& machine_;
@@ -98,9 +103,10 @@ class BrowseEngine {
   // The handle this engine opened and has not closed yet. Reads and the close go through it
   // alone, so a handle the engine never obtained, or has closed already, is never touched.
   std::optional<uint16_t> open_;
-  LineMarks known_;      // see KnowLines
-  int targetRow_ = -1;   // see TargetRow
-  LongLines longLines_;  // the ends of the long lines drawn in this file
+  LineMarks known_;                     // see KnowLines
+  int targetRow_ = -1;                  // see TargetRow
+  LongLines longLines_;                 // the ends of the long lines drawn in this file
+  std::optional<MarkupColours> marks_;  // see ShowMarks
   TextForm form_;  // the line ends and the encoding, told by the file's first buffer (TellTextForm)
   std::string path_;  // the name the file was opened by, NUL-terminated
   // End, or a PgDn or Down that reached the end page: the end page follows the file's growth

@@ -34,7 +34,7 @@ namespace {
 class RowComposer {
  public:
   RowComposer(ViewCursor& view, Screen& screen, RowBuffer& row, RowPlane& plane,
-              const TextForm& form, LongLines* longLines)
+              const TextForm& form, LongLines* longLines, const MarkupColours* marks)
       : view_(view),
         s_(view.state()),
         screen_(screen),
@@ -42,23 +42,28 @@ class RowComposer {
         plane_(plane),
         lineEnds_(form.lineEnds),
         utf8_(form.encoding == TextEncoding::kUtf8),
+        marks_(marks != nullptr),
+        reader_({marks_, form.encoding, marks_ ? *marks : MarkupColours{}}),
         longLines_(longLines),
         height_(WindowHeight(s_)),
-        width_(WindowWidth(s_)) {}
+        width_(WindowWidth(s_)) {
+    attrs_.fill(TextAttr());
+  }
 
   void Run() {
     lineStart_ = view_.FilePosition();
     FullReset();
+    ShownUnit unit;
     while (shown_ < height_) {
-      const int b = view_.NextByte();
-      if (b == kEndOfData) {
+      if (!NextUnit(unit)) {
         EndOfData();
         return;
       }
-      if (b == '\t' && s_.TabWidth != 0) {
+      attr_ = unit.attr;
+      if (unit.kind == ShownUnit::Kind::kTab && s_.TabWidth != 0) {
         if (!Tab()) return;
-      } else if (b == '\n') {
-        lineStart_ = view_.FilePosition();
+      } else if (unit.kind == ShownUnit::Kind::kLineFeed) {
+        lineStart_ = unit.offset + 1;
         ShowRow();
         if (lineEnds_ == LineEnds::kUnix) {
           FullReset();
@@ -67,18 +72,19 @@ class RowComposer {
           s_.TabCol = 0;
           markCell_ = -1;
         }
-      } else if (b >= 0x80 && utf8_ && TakeCharacter(static_cast<uint8_t>(b))) {
+      } else if (unit.length > 1) {  // a well-formed UTF-8 character of more than one byte
+        TakeCharacter(DecodeUtf8(unit.bytes.data(), unit.length).code);
         if (write_ == width_ && !RowFull()) return;
       } else if (skip_ > 0) {
         --skip_;
         AdvanceTabCol();
-      } else if (b == '\r') {
+      } else if (unit.kind == ShownUnit::Kind::kCarriageReturn) {
         BlankToEdge();
         FullReset();
       } else {
         if (utf8_) Claim(write_, 1);
         markCell_ = write_;
-        row_[write_++] = static_cast<uint8_t>(b);
+        Store(unit.bytes[0]);
         AdvanceTabCol();
         if (write_ == width_ && !RowFull()) return;
       }
@@ -93,40 +99,83 @@ class RowComposer {
     markCell_ = -1;
   }
 
-  // The UTF-8 character that begins with `lead`, read on from the cursor. False for an
-  // ill-formed byte, with the cursor just after it, which is then drawn as a PC byte. Otherwise
-  // the character is passed over, joined to the cell before it or stored, as its cells say.
-  bool TakeCharacter(uint8_t lead) {
-    std::array<uint8_t, 4> bytes{lead};
-    size_t have = 1;
-    Utf8Char c = DecodeUtf8(bytes.data(), have);
-    while (c.length == 0) {
-      const int next = view_.NextByte();
-      if (next < 0) break;
-      bytes[have++] = static_cast<uint8_t>(next);
-      c = DecodeUtf8(bytes.data(), have);
-    }
-    if (!c.wellFormed) {
-      for (size_t i = 1; i < have; ++i) view_.PrevByte();
-      return false;
-    }
-    switch (CellKindOf(c.code)) {
+  // A UTF-8 character of more than one byte: passed over, joined to the cell before it or
+  // stored, as its cells say.
+  void TakeCharacter(char32_t code) {
+    switch (CellKindOf(code)) {
       case CellKind::kInvisible:
         break;
       case CellKind::kMark:
-        JoinMark(c.code);
+        JoinMark(code);
         break;
       case CellKind::kControl:
         Place(kReplacementCharacter, 1);
         break;
       case CellKind::kNarrow:
-        Place(c.code, 1);
+        Place(code, 1);
         break;
       case CellKind::kWide:
-        Place(c.code, 2);
+        Place(code, 2);
         break;
     }
+  }
+
+  // The next unit the text shows, read on from the cursor; false at the end of the data.
+  bool NextUnit(ShownUnit& unit) { return marks_ ? NextMarkedUnit(unit) : NextPlainUnit(unit); }
+
+  // Without the marks every byte is a unit by itself, but for the bytes of a well-formed UTF-8
+  // character, which are one. An ill-formed byte of UTF-8 text is one unit, and the bytes read
+  // after it to tell are read again.
+  bool NextPlainUnit(ShownUnit& unit) {
+    const int b = view_.NextByte();
+    if (b == kEndOfData) return false;
+    unit.kind = b == '\t'   ? ShownUnit::Kind::kTab
+                : b == '\r' ? ShownUnit::Kind::kCarriageReturn
+                : b == '\n' ? ShownUnit::Kind::kLineFeed
+                            : ShownUnit::Kind::kCharacter;
+    unit.length = 1;
+    unit.bytes[0] = static_cast<uint8_t>(b);
+    unit.attr = TextAttr();
+    if (b == '\n') unit.offset = view_.FilePosition() - 1;
+    if (b < 0x80 || !utf8_) return true;
+    size_t have = 1;
+    Utf8Char c = DecodeUtf8(unit.bytes.data(), have);
+    while (c.length == 0) {
+      const int next = view_.NextByte();
+      if (next < 0) break;
+      unit.bytes[have++] = static_cast<uint8_t>(next);
+      c = DecodeUtf8(unit.bytes.data(), have);
+    }
+    if (!c.wellFormed) {
+      for (size_t i = 1; i < have; ++i) view_.PrevByte();
+      return true;
+    }
+    unit.length = static_cast<uint8_t>(c.length);
     return true;
+  }
+
+  // With the marks the reader takes the bytes and decides the units.
+  bool NextMarkedUnit(ShownUnit& unit) {
+    while (!reader_.Next(unit)) {
+      if (ended_) return false;
+      const uint64_t at = view_.FilePosition();
+      const int b = view_.NextByte();
+      if (b == kEndOfData) {
+        reader_.Finish();
+        ended_ = true;
+      } else {
+        reader_.Feed(static_cast<uint8_t>(b), at);
+      }
+    }
+    return true;
+  }
+
+  uint8_t TextAttr() const { return static_cast<uint8_t>(s_.TextAttr & 0xFF); }
+
+  // A cell at the write position, in the attribute of the unit it shows.
+  void Store(uint8_t character) {
+    attrs_[write_] = attr_;
+    row_[write_++] = character;
   }
 
   // A character of `cells` cells at the write position, or passed over while the skip lasts. A
@@ -141,21 +190,21 @@ class RowComposer {
     if (skip_ > 0 || write_ + cells > width_) {
       skip_ = 0;
       Claim(write_, 1);
-      row_[write_++] = 0;
+      Store(0);
       return;
     }
     Claim(write_, cells);
     markCell_ = write_;
     const std::optional<uint8_t> byte = cells == 1 ? Cp437FromUnicode(code) : std::nullopt;
     if (byte) {
-      row_[write_++] = *byte;
+      Store(*byte);
       return;
     }
-    row_[write_] = kPlaneStandIn;
-    plane_[write_++].base = code;
+    plane_[write_].base = code;
+    Store(kPlaneStandIn);
     if (cells == 2) {
-      row_[write_] = kPlaneStandIn;
-      plane_[write_++].base = kPlaneWideTail;
+      plane_[write_].base = kPlaneWideTail;
+      Store(kPlaneStandIn);
     }
   }
 
@@ -188,6 +237,7 @@ class RowComposer {
 
   void Clear(int at) {
     row_[at] = 0;
+    attrs_[at] = TextAttr();
     plane_[at] = {};
   }
 
@@ -202,6 +252,7 @@ class RowComposer {
       std::fill(plane_.begin() + write_, plane_.begin() + width_, PlaneCell{});
     }
     std::fill(row_.begin() + write_, row_.begin() + width_, 0);
+    std::fill(attrs_.begin() + write_, attrs_.begin() + width_, TextAttr());
   }
 
   // The row's cells into video memory, and their plane entries beside them, which clears what
@@ -209,16 +260,35 @@ class RowComposer {
   // PC file leaves the plane's memory untouched.
   void ShowRow() {
     const int row = s_.TopRow + shown_;
-    const std::string_view cells(reinterpret_cast<const char*>(row_.data()), width_);
-    screen_.PrintAt(cells, row, s_.LeftCol, s_.TextAttr & 0xFF);
+    if (marks_) {
+      ShowCells(row);
+    } else {
+      const std::string_view cells(reinterpret_cast<const char*>(row_.data()), width_);
+      screen_.PrintAt(cells, row, s_.LeftCol, TextAttr());
+    }
     const std::span<PlaneCell> entries =
         screen_.PlaneCellsAt(screen_.CellAddress(row, s_.LeftCol), width_);
     for (size_t i = 0; i < entries.size(); ++i) {
       if (entries[i] != plane_[i]) entries[i] = plane_[i];
     }
     row_.fill(0);
+    if (marks_) attrs_.fill(TextAttr());
     if (utf8_) plane_.fill({});
     ++shown_;
+  }
+
+  // The row's cells, each in its own attribute, as PrintAt writes them (255: the character
+  // alone).
+  void ShowCells(int row) {
+    VideoAddress at = screen_.CellAddress(row, s_.LeftCol);
+    for (int i = 0; i < width_; ++i) {
+      if (attrs_[i] == 255) {
+        screen_.VideoWriteByte(at, row_[i]);
+        at.offset += 1;
+      } else {
+        screen_.VideoWriteWord(at, static_cast<uint16_t>(attrs_[i] << 8 | row_[i]));
+      }
+    }
   }
 
   void EndOfData() {
@@ -239,6 +309,7 @@ class RowComposer {
     }
     if (utf8_) Claim(write_, cells);
     std::fill(row_.begin() + write_, row_.begin() + write_ + cells, 0);
+    std::fill(attrs_.begin() + write_, attrs_.begin() + write_ + cells, attr_);
     write_ += cells;
     s_.TabCol = 0;
     markCell_ = -1;
@@ -262,6 +333,12 @@ class RowComposer {
   // one whose end lies beyond the buffer now is kept. An end of the data is kept only where the
   // file ends, so that a read that failed is tried again by the next drawing.
   bool PassRestOfLine() {
+    // The reader may hold bytes read ahead, up to the line's LF at most.
+    if (reader_.DropThroughLineFeed()) {
+      lineStart_ = view_.FilePosition();
+      return true;
+    }
+    if (ended_) return false;
     if (longLines_ != nullptr) {
       if (const auto end = longLines_->Find(lineStart_)) {
         if (end->endOfData || !view_.MoveTo(end->next)) return false;
@@ -287,12 +364,17 @@ class RowComposer {
   RowPlane& plane_;
   const LineEnds lineEnds_;
   const bool utf8_;
+  const bool marks_;  // the text's marks are read: each cell has an attribute of its own
+  SequenceReader reader_;
   LongLines* const longLines_;
   const int height_;
   const int width_;
   int shown_ = 0;
   int write_ = 0;
   int skip_ = 0;
+  std::array<uint8_t, kRowCells> attrs_{};  // beside the RowBuffer: each cell's attribute
+  uint8_t attr_ = 0;                        // the attribute of the unit being drawn
+  bool ended_ = false;                      // the cursor met the end of the data
   int markCell_ = -1;       // the cell of the character last stored, which a combining mark joins
   uint64_t lineStart_ = 0;  // file position of the first byte of the line being composed
 };
@@ -300,7 +382,7 @@ class RowComposer {
 }  // namespace
 
 void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, RowPlane& plane,
-                const TextForm& form, LongLines* longLines) {
+                const TextForm& form, LongLines* longLines, const MarkupColours* marks) {
   BrowseState& s = view.state();
   // The ends kept hold while the file keeps its size: one that grew or shrank is read afresh.
   if (longLines != nullptr && !longLines->Empty()) {
@@ -315,7 +397,7 @@ void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, 
     input.MouseHide();
     view.SetCursor(s.TopPos);
     const uint64_t top = view.FilePosition();
-    if (WindowWidth(s) > 0) RowComposer(view, screen, row, plane, form, longLines).Run();
+    if (WindowWidth(s) > 0) RowComposer(view, screen, row, plane, form, longLines, marks).Run();
     input.MouseShow();
     s.TopPos = static_cast<uint16_t>(view.Relocate(top));
     if (view.FilePositionOf(s.TopPos) == top) break;

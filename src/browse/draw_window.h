@@ -10,6 +10,7 @@
 #include "browse/view_cursor.h"
 #include "machine/unicode.h"
 #include "screen/input.h"
+#include "screen/sequence_reader.h"
 #include "screen/video.h"
 
 namespace drk {
@@ -59,7 +60,13 @@ struct TextForm {
 // wide character cut by either edge leaves a blank cell. A character that code page 437 has
 // goes into video memory as that byte; any other as the plane's stand-in with the character in
 // the plane. An ill-formed byte shows as its code page 437 glyph, one cell.
+//
+// With `marks`, the marks other programs write for a terminal are read as SequenceReader reads
+// them, drawn in those colours: SGR sequences take no cell and colour the cells after them to
+// the end of their line, an overstruck character takes one cell. The scroll and the tab stops
+// count the cells as shown; the lines and their ends stay the file's own.
 void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, RowPlane& plane,
-                const TextForm& form, LongLines* longLines = nullptr);
+                const TextForm& form, LongLines* longLines = nullptr,
+                const MarkupColours* marks = nullptr);
 
 }  // namespace drk

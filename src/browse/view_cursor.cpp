@@ -186,12 +186,6 @@ bool ViewCursor::SkipPastLineFeed() {
   }
 }
 
-bool ViewCursor::AtEndOfData() {
-  if (NextByte() == kEndOfData) return true;
-  --cursor_;
-  return false;
-}
-
 void ViewCursor::AddLines(uint64_t count) {
   // LineNo keeps its 32 bits; past two thousand million lines it stays at the largest number
   // rather than turning negative, which would read as the end of the file.
@@ -339,10 +333,15 @@ LineStep ViewCursor::LineDownToLine(uint64_t line) {
       CountLineFeeds(buf_.data() + cursor_, limit - cursor_) < left) {
     left -= PassBuffers([&](uint64_t, const LineMarks& with) { return with.LineFeeds >= left; });
   }
+  if (left == 0) return LineStep::Moved;
   // The rest, within the buffer, line by line.
   for (; left > 0; --left) {
     if (LineDown() == LineStep::EndOfData) return LineStep::EndOfData;
   }
+  // The empty place after a final LF holds no byte: the next step goes back to the last line
+  // and marks the end, as for any line past it.
+  if (NextByte() == kEndOfData) return LineDown();
+  PrevByte();
   return LineStep::Moved;
 }
 

@@ -50,6 +50,10 @@ void DrawSearchBox(const DialogContext& ui) {
 // character that code page 437 has no byte for cannot be in a PC file: nothing is found.
 int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start) {
   const std::u32string characters = Utf8Characters(search.SearchPattern);
+  if (search.Marks) {
+    return FindInShownText(files, fileName, characters, search.Encoding, start,
+                           search.SearchBufferSize, search.LinesPassed);
+  }
   if (search.Encoding == TextEncoding::kUtf8) {
     return FindInUtf8File(files, fileName, characters, start, search.SearchBufferSize,
                           search.LinesPassed);
@@ -63,6 +67,10 @@ int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, in
 int64_t FindBackward(DosFiles& files, std::string_view fileName, const SearchState& search,
                      int64_t before) {
   const std::u32string characters = Utf8Characters(search.SearchPattern);
+  if (search.Marks) {
+    return FindInShownTextBackward(files, fileName, characters, search.Encoding, before,
+                                   search.SearchBufferSize);
+  }
   if (search.Encoding == TextEncoding::kUtf8) {
     return FindInUtf8FileBackward(files, fileName, characters, before, search.SearchBufferSize);
   }

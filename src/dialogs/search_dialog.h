@@ -29,6 +29,9 @@ struct SearchState {
   // How the viewed file's bytes are read, as the engine told it: a UTF-8 text file is searched
   // for the field's characters, a PC file for its bytes.
   TextEncoding Encoding = TextEncoding::kCp437;
+  // The window shows the marks other programs write for a terminal: the text is searched as it
+  // shows, without its SGR sequences and with an overstruck character as one.
+  bool Marks = false;
   // What the search that found FoundOffset counted of the lines on its way there, for the move
   // to the match.
   LineMarks LinesPassed;

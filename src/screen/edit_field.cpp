@@ -272,6 +272,7 @@ struct FieldInput {
 };
 
 FieldInput WaitForInput(Input& input, int row, int col, FieldState& field) {
+  // A wheel step reads as no key, and the loop waits again.
   if (input.MousePresent() == 0) return {input.ReadKey(), std::nullopt};
   const int width = static_cast<int>(field.cells.size());
   input.MouseShow();

@@ -1,5 +1,7 @@
 #include "screen/input.h"
 
+#include <optional>
+
 namespace drk {
 
 namespace {
@@ -83,18 +85,28 @@ void Input::UpdateMouseCellSize() {
   mouseCellHeight_ = tallText ? 7 : 8;
 }
 
+// A wheel step is no key to a wait for a key or click: a dialog has nothing to scroll, and the
+// arrows it would otherwise be (No in the exit question, closing the help) are not what the
+// user turned the wheel for.
 KeyOrClick Input::WaitKeyOrClick() {
   KeyboardBios& keyboard = machine_.keyboard();
   while (keyboard.KeyWaiting()) keyboard.ReadKey();
   UpdateMouseCellSize();
-  if (mousePresent_ == 0) return {KeyCodeFor(keyboard.ReadKey())};
+  if (mousePresent_ == 0) {
+    for (;;) {
+      if (std::optional<KeyCode> key = ReadKey()) return {*key};
+    }
+  }
 
   MouseDriver& mouse = machine_.mouse();
   while (mouse.State().buttons != 0) {
   }
   buttonsSeen_ = 0;
   for (;;) {
-    if (keyboard.KeyWaiting()) return {KeyCodeFor(keyboard.ReadKey())};
+    if (keyboard.KeyWaiting()) {
+      if (std::optional<KeyCode> key = ReadKey()) return {*key};
+      continue;
+    }
     const MouseReport report = mouse.State();
     buttonsSeen_ = report.buttons & kButtonBits;
     KeyOrClick click;
@@ -109,9 +121,10 @@ bool Input::KeyWaiting() {
   return machine_.keyboard().KeyWaiting();
 }
 
-KeyCode Input::ReadKey() {
+std::optional<KeyCode> Input::ReadKey() {
   const KeyPair pair = machine_.keyboard().ReadKey();
   lastTyped_ = pair.typed;
+  if (IsWheelStep(pair)) return std::nullopt;
   return KeyCodeFor(pair);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "machine/machine.h"
 #include "screen/keys.h"
@@ -44,9 +45,10 @@ class Input {
   // button held at the call counts only once it has been released and pressed again.
   KeyOrClick WaitKeyOrClick();
   // The keyboard BIOS as key codes, for loops that poll the keys and the mouse themselves: is
-  // a key waiting (it stays waiting), and the next key (waiting for one when none is).
+  // a key waiting (it stays waiting), and the next key (waiting for one when none is). A step
+  // of the mouse wheel is taken from the buffer and gives no key: the dialogs ignore the wheel.
   bool KeyWaiting();
-  KeyCode ReadKey();
+  std::optional<KeyCode> ReadKey();
   // The character typed with the key ReadKey gave last, when code page 437 has no byte for it
   // (the key is then the plane's stand-in); 0 for every other key.
   char32_t LastTyped() const { return lastTyped_; }

@@ -49,10 +49,18 @@ inline constexpr KeyCode kLeftClick = 1000;
 inline constexpr KeyCode kRightClick = 1001;
 inline constexpr KeyCode kMiddleClick = 1002;
 
+// A step of the mouse wheel, which comes through the keyboard buffer.
+constexpr bool IsWheelStep(KeyPair key) {
+  return key.character == 0 && (key.scan == kScanWheelUp || key.scan == kScanWheelDown);
+}
+
 // The KeyCode of a keyboard BIOS pair: the character, or for an extended key (character 0)
-// the scan code negated.
+// the scan code negated. A wheel step is the arrow of its direction, so that the viewer moves
+// the window a line by it; the dialogs drop wheel steps before they ask for a key code.
 constexpr KeyCode KeyCodeFor(KeyPair key) {
   if (key.character != 0) return key.character;
+  if (key.scan == kScanWheelUp) return kKeyUp;
+  if (key.scan == kScanWheelDown) return kKeyDown;
   return ExtendedKey(key.scan);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dosfile/dosfile.h"
+#include "machine/unicode.h"
 #include "search/line_marks.h"
 
 namespace drk {
@@ -46,5 +47,20 @@ int64_t FindInFileBackward(DosFiles& files, std::string_view fileName, std::stri
 int64_t FindInUtf8FileBackward(DosFiles& files, std::string_view fileName,
                                std::u32string_view pattern, int64_t beforeOffset,
                                int32_t bufferSize);
+
+// The same search over the text as the window shows it with the marks other programs write for a
+// terminal (as SequenceReader reads them, in `encoding`): SGR sequences are left out and an
+// overstruck character is one character, so that a word in bold in a manual page, or one that a
+// colour change cuts in two, is found. The result is the file's 1-based offset of the first byte
+// of the match's first character. `pattern` is matched as its characters in UTF-8 text, as their
+// code page 437 bytes in a PC file (where a character without such a byte is never found).
+int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
+                        TextEncoding encoding, int64_t startOffset, int32_t bufferSize,
+                        LineMarks& passed);
+// The same backwards, as FindInFileBackward goes: the last match that begins before
+// `beforeOffset`.
+int64_t FindInShownTextBackward(DosFiles& files, std::string_view fileName,
+                                std::u32string_view pattern, TextEncoding encoding,
+                                int64_t beforeOffset, int32_t bufferSize);
 
 }  // namespace drk

@@ -106,9 +106,9 @@ class ModelViewer {
         break;
       }
     }
-    if (top_ > 0 && Start() == lines_.size) {
-      Up();
-      ended_ = true;
+    // The empty place after a final LF holds no byte either.
+    if (!ended_ && top_ > 0 && lines_.starts[top_] == lines_.size) {
+      Down();
       for (int i = 0; i < height_ - 2; ++i) Up();
     }
     Draw();

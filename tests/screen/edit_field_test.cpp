@@ -255,6 +255,22 @@ TEST_F(LineEditor, TheMouseMovesTheCursorOrEndsTheEditing) {
   }
 }
 
+// The wheel has nothing to scroll in the field: its steps neither move the cursor nor end the
+// editing, as Up and Down would.
+TEST_F(LineEditor, WheelStepsChangeNothing) {
+  ASSERT_TRUE(Edit(
+      [&] {
+        machine.LaterKeyPair({0, kScanWheelDown});
+        machine.LaterKeyPair({0, kScanWheelUp});
+        Type("Q");
+        machine.LaterKey(kKeyEnter);
+      },
+      33));
+  EXPECT_EQ(text, "aQ      ");
+  EXPECT_EQ(exitKey, kKeyEnter);
+  EXPECT_EQ(cursorCol, 34);
+}
+
 TEST_F(LineEditor, KeyboardAloneWithoutAMouseDriver) {
   machine.pointer().installed = false;
   int16_t present = 0;

@@ -225,6 +225,22 @@ TEST_F(InputFixture, WaitKeyOrClickReturnsKeyCodes) {
   }
 }
 
+// A wheel step is no key to the wait, with or without a driver: the next real key ends it.
+TEST_F(InputFixture, WaitKeyOrClickPassesOverWheelSteps) {
+  for (bool driver : {true, false}) {
+    VersionMachine m;
+    Screen s(m.video());
+    Input in(m, s);
+    m.pointer().installed = driver;
+    int16_t present = 0;
+    in.MouseInit(present);
+    m.LaterKeyPair({0, kScanWheelDown});
+    m.Later({{KeyPair{0, kScanWheelUp}, KeyPair{0, kScanWheelDown}}, {}});
+    m.LaterKey(kKeyEsc);
+    EXPECT_EQ(in.WaitKeyOrClick().key, kKeyEsc) << driver;
+  }
+}
+
 TEST_F(InputFixture, WaitKeyOrClickDiscardsTypeAhead) {
   InitMouse(true);
   machine.TypeAhead('x');

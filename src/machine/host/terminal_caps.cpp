@@ -29,11 +29,13 @@ bool ReportsMouse(std::string_view term) {
 // next byte comes, so Esc would not work there with the mouse; and screen 4 does not pass
 // 24-bit colours through. Inside screen STY is set; a session reached from screen over ssh
 // has no STY but keeps TERM=screen..., and is taken for screen too: a tmux session over ssh
-// that calls itself screen then does without the mouse, and keeps the keyboard whole. Inside
-// tmux (TMUX set) the innermost terminal is tmux, which passes both.
+// that calls itself screen then does without the mouse, and keeps the keyboard whole. STY
+// decides even where TMUX is set: screen started from a tmux pane inherits TMUX, and is still
+// the terminal in between. Inside tmux alone (TMUX set, no STY) the innermost terminal is
+// tmux, which passes both, whatever TERM it names.
 bool GnuScreen(const TerminalEnvironment& env) {
-  if (!env.tmux.empty()) return false;
-  return !env.sty.empty() || std::string_view(env.term).starts_with("screen");
+  if (!env.sty.empty()) return true;
+  return env.tmux.empty() && std::string_view(env.term).starts_with("screen");
 }
 
 }  // namespace

@@ -19,14 +19,12 @@ KeyPair ControlKey(uint8_t c) {
   return CharacterKey(c == 0x7F ? 0x08 : c);
 }
 
-// The pair of a typed non-ASCII character. xterm's eight-bit meta form of the two Alt keys the
-// system uses (Alt+C sends U+00E3, Alt+R U+00F2) counts as those keys; every other accented
-// letter stays a character, so that it can be typed into the search. A character that code page
-// 437 has is its byte; any other goes beside the plane's stand-in, so that every letter can be
-// typed. A control or format character, which no cell shows, is dropped.
+// The pair of a typed non-ASCII character. Every code point is a character, so that every
+// letter can be typed into the search: Alt comes only from the Esc prefix, never from xterm's
+// eight-bit meta form (which would make U+00E3 Alt+C and U+00F2 Alt+R). A character that code
+// page 437 has is its byte; any other goes beside the plane's stand-in. A control or format
+// character, which no cell shows, is dropped.
 std::optional<KeyPair> CodePointKey(char32_t cp) {
-  if (cp == 0xE3) return KeyPair{0, kScanC};
-  if (cp == 0xF2) return KeyPair{0, kScanR};
   if (std::optional<uint8_t> code = Cp437FromUnicode(cp)) return KeyPair{*code, 0};
   const CellKind kind = CellKindOf(cp);
   if (cp < 0x20 || kind == CellKind::kControl || kind == CellKind::kInvisible) return std::nullopt;
@@ -170,7 +168,7 @@ class Parameters {
 
 void AppendWheel(bool up, std::vector<InputEvent>& out) {
   // Each wheel step scrolls three lines, as users of today's mice expect.
-  for (int i = 0; i < 3; ++i) out.push_back(KeyPair{0, up ? kScanUp : kScanDown});
+  for (int i = 0; i < 3; ++i) out.push_back(KeyPair{0, up ? kScanWheelUp : kScanWheelDown});
 }
 
 // `code` is the terminal's button code (SGR or X10 minus 32); `released` an SGR 'm' report.

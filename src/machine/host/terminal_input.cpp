@@ -19,22 +19,25 @@ bool HostInput::Pump(int timeoutMs) {
   TerminalTty& tty = screen_.tty();
   const bool waits = timeoutMs != 0;
   if (waits) screen_.Present();
+  std::string& bytes = inputBytes_;
+  bytes.clear();
+  const bool reads = RoomToRead(bytes);
   const int64_t now = TerminalTty::NowMs();
-  if (std::optional<int64_t> deadline = decoder_.Deadline()) {
+  if (std::optional<int64_t> deadline = decoder_.Deadline(); deadline && reads) {
     const int untilEsc = static_cast<int>(std::max<int64_t>(*deadline - now, 0));
     timeoutMs = timeoutMs < 0 ? untilEsc : std::min(timeoutMs, untilEsc);
   }
-  std::string& bytes = inputBytes_;
-  bytes.clear();
   // Once a change is recorded, the watch has nothing more to say for this turn: its word
   // waits, and a stream of writes to the file does not wake the program for each.
-  const unsigned ready = tty.Read(timeoutMs, bytes, {input_.source(), changed_ ? -1 : watch_.fd()});
+  const unsigned ready =
+      tty.Read(timeoutMs, bytes, {input_.source(), changed_ ? -1 : watch_.fd()}, reads);
   if ((ready & 1) != 0 && input_.TakeIn()) changed_ = true;
   if ((ready & 2) != 0 && watch_.TakeChanges()) changed_ = true;
   tty.ActOnSignals();
-  // A look that found input takes in all there is, in as many reads as the terminal needs.
+  // A look that found input takes in all there is, in as many reads as the terminal needs and
+  // the queue of waiting keys has room for.
   if (timeoutMs == 0) {
-    for (size_t had = 0; bytes.size() > had;) {
+    for (size_t had = 0; bytes.size() > had && RoomToRead(bytes);) {
       had = bytes.size();
       tty.Read(0, bytes);
     }
@@ -43,7 +46,9 @@ bool HostInput::Pump(int timeoutMs) {
   events.clear();
   const int64_t after = TerminalTty::NowMs();
   decoder_.Feed(bytes, after, events);
-  decoder_.Tick(after, events);
+  // A lone Esc or an unfinished sequence settles only once the terminal had nothing more: while
+  // input waits unread there for room, the rest of the sequence may be in it.
+  if (RoomToRead(bytes)) decoder_.Tick(after, events);
   bool news = false;
   for (const InputEvent& event : events) {
     if (const KeyPair* key = std::get_if<KeyPair>(&event)) {
@@ -57,25 +62,36 @@ bool HostInput::Pump(int timeoutMs) {
   return news;
 }
 
+// Whether one more read of the terminal, decoded with `bytes` already read and what the
+// decoder holds, fits into the queue of waiting keys: a byte gives at most one key, and the
+// decoder holds back at most one read's worth. Past that the input stays in the terminal's own
+// queue until keys are taken.
+bool HostInput::RoomToRead(const std::string& bytes) const {
+  return waiting_.size() + bytes.size() + 2 * TerminalTty::kReadChunk <= kMostWaitingKeys;
+}
+
 // While the notice of a too small terminal shows, a key would act on a screen nobody can
-// see: it is dropped, except Esc, which ends the run. A key beyond the full buffer is lost,
-// as on a PC, but still counts as news.
+// see: it is dropped, except Esc, which ends the run. A key that finds the buffer full waits
+// behind it, in order, and moves in as keys are taken.
 bool HostInput::TakeKey(const KeyPair& key) {
   if (!ShowsScreen(screen_.size())) {
     if (key.character == 0x1B) throw RunEndedAtTerminal();
     return false;
   }
-  keys_.Put(key);
+  if (!waiting_.empty() || !keys_.Put(key)) waiting_.push_back(key);
   return true;
 }
 
-// A report points at a terminal cell; the screen's cell may lie a row further down. While
-// the notice shows, nothing is pressed.
+void HostInput::MoveWaitingKeys() {
+  while (!waiting_.empty() && keys_.Put(waiting_.front())) waiting_.pop_front();
+}
+
+// A report points at a terminal cell, which the tracker maps to the screen's cell. While the
+// notice shows, nothing is pressed.
 bool HostInput::TakeMouse(MouseEvent event) {
   const TerminalSize size = screen_.size();
-  event.row = static_cast<uint16_t>(ScreenRowOf(event.row, size));
   if (!ShowsScreen(size)) event = {MouseEvent::Kind::kRelease, 0, event.col, event.row};
-  mouse_.Apply(event);
+  mouse_.Apply(event, size);
   return event.kind != MouseEvent::Kind::kMotion;
 }
 
@@ -93,7 +109,9 @@ bool HostInput::KeyWaiting() {
 KeyPair HostInput::ReadKey() {
   screen_.Start();
   while (keys_.empty()) Pump(-1);
-  return keys_.Take();
+  const KeyPair key = keys_.Take();
+  MoveWaitingKeys();
+  return key;
 }
 
 MouseReport HostInput::MouseState() {

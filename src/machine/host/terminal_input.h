@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ class HostInput {
 
  private:
   bool Pump(int timeoutMs);
+  bool RoomToRead(const std::string& bytes) const;
   bool TakeKey(const KeyPair& key);
+  void MoveWaitingKeys();
   bool TakeMouse(MouseEvent event);
   void AwaitTurn(TurnClock::Poll poll);
   void WaitForInput(TurnClock::Poll poll, int64_t untilMs);
@@ -50,6 +53,10 @@ class HostInput {
   std::string inputBytes_;
   std::vector<InputEvent> events_;
   KeyBuffer keys_;
+  // Keys that came while the buffer was full, oldest first. Bounded: 16 Ki keys take 32 KiB,
+  // more than any paste a user means; what comes beyond waits unread in the terminal.
+  static constexpr size_t kMostWaitingKeys = 16384;
+  std::deque<KeyPair> waiting_;
   TurnClock turns_;  // paces the key test and the mouse state, the two polling calls
   static constexpr int kIdleWaitsBeforeSleep = 2;
   std::array<int, 2> idleWaits_{};  // of key tests and mouse states: waits in vain in a row

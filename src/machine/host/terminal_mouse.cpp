@@ -2,18 +2,19 @@
 
 #include <algorithm>
 
-#include "machine/host/terminal_renderer.h"
-
 namespace drk {
 
-void MouseTracker::Apply(const MouseEvent& event) {
-  // A pointer beyond the 80 x 25 screen (on a larger terminal) stays at its edge, as a driver
-  // keeps it inside the screen. A press out there is no press on the screen: it would act on
-  // the edge cell (a click below the screen would be one on the bottom row), and a drag it
-  // starts stays none when it comes onto the screen.
-  const bool onScreen = event.col < kScreenColumns && event.row < kScreenRows;
-  const int col = std::min<int>(event.col, kScreenColumns - 1);
-  const int row = std::min<int>(event.row, kScreenRows - 1);
+void MouseTracker::Apply(const MouseEvent& event, TerminalSize size) {
+  // A pointer in the margin around the 80 x 25 screen (on a larger terminal) stays at the
+  // screen's edge, as a driver keeps it inside the screen. A press out there is no press on the
+  // screen: it would act on the edge cell (a click below the screen would be one on the bottom
+  // row), and a drag it starts stays none when it comes onto the screen.
+  const int screenCol = ScreenColOf(event.col, size);
+  const int screenRow = ScreenRowOf(event.row, size);
+  const bool onScreen =
+      screenCol >= 0 && screenCol < kScreenColumns && screenRow >= 0 && screenRow < kScreenRows;
+  const int col = std::clamp(screenCol, 0, kScreenColumns - 1);
+  const int row = std::clamp(screenRow, 0, kScreenRows - 1);
   live_.x = static_cast<uint16_t>(col * kMouseUnitsPerCell);
   live_.y = static_cast<uint16_t>(row * kMouseUnitsPerCell);
   located_ = true;

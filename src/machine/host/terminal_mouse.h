@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "machine/host/terminal_decoder.h"
+#include "machine/host/terminal_renderer.h"
 #include "machine/machine.h"
 
 namespace drk {
@@ -19,7 +20,8 @@ inline constexpr uint16_t kMouseUnitsPerCell = 8;
 // the changes out in order before the live state.
 class MouseTracker {
  public:
-  void Apply(const MouseEvent& event);
+  // An event of a terminal of `size`, whose cells map to the screen's as the renderer places it.
+  void Apply(const MouseEvent& event, TerminalSize size = {kScreenColumns, kScreenRows});
   // Function 03h: the oldest change not yet handed out, else the live state.
   MouseReport Take();
   // A change of the buttons is waiting to be handed out.

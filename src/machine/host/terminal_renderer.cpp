@@ -4,27 +4,11 @@
 #include <string_view>
 
 #include "machine/cp437.h"
+#include "machine/pc_colours.h"
 #include "machine/unicode.h"
 
 namespace drk {
 namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-
-// The VGA text-mode palette, indexed by PC colour number.
-constexpr Rgb kVgaPalette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// ANSI numbers its colours red = 1, blue = 4; the PC blue = 1, red = 4.
-int AnsiColour(int pc) {
-  return (pc & 0x0A) | ((pc & 1) << 2) | ((pc & 4) >> 2);
-}
 
 // Codes 0 to 31, then 127 to 255: the nearest printable ASCII to each glyph.
 constexpr std::string_view kAsciiLow = " oo******oo*****><|!PS_|^v><L-^v";
@@ -68,14 +52,27 @@ bool LeavesOutRow22(TerminalSize size) {
 
 constexpr int kRowLeftOut = 21;  // screen row 22, 0-based
 
+int TerminalRowOfTop(TerminalSize size) {
+  return std::max(size.rows - kScreenRows, 0) / 2;
+}
+
+int TerminalColOfLeft(TerminalSize size) {
+  return std::max(size.columns - kScreenColumns, 0) / 2;
+}
+
 std::optional<int> TerminalRowOf(int row, TerminalSize size) {
-  if (!LeavesOutRow22(size) || row < kRowLeftOut) return row;
+  if (!LeavesOutRow22(size) || row < kRowLeftOut) return TerminalRowOfTop(size) + row;
   if (row == kRowLeftOut) return std::nullopt;
   return row - 1;
 }
 
 int ScreenRowOf(int row, TerminalSize size) {
-  return LeavesOutRow22(size) && row >= kRowLeftOut ? row + 1 : row;
+  if (LeavesOutRow22(size)) return row >= kRowLeftOut ? row + 1 : row;
+  return row - TerminalRowOfTop(size);
+}
+
+int ScreenColOf(int col, TerminalSize size) {
+  return col - TerminalColOfLeft(size);
 }
 
 std::vector<std::string> SmallTerminalNotice(TerminalSize size) {
@@ -274,7 +271,7 @@ void TerminalRenderer::DrawRow(const ScreenFrame& frame, bool full, int row, int
       col += cells - 1;
       continue;
     }
-    if (atRow != onTerminal || atCol != col) AppendMove(out, onTerminal, col);
+    if (atRow != onTerminal || atCol != col) AppendMove(out, onTerminal, left_ + col);
     bool placed = true;
     if (HoldsPlaneCharacter(frame, i)) {
       placed = AppendPlaneCell(out, frame.cells[i], frame.plane[i], cells);
@@ -324,7 +321,8 @@ void TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size, std::
   const bool wasShown = !full && CursorShown(*shown_, size);
   if ((wasShown || full) && !cursorShown) out += "\x1b[?25l";
 
-  int atRow = -1, atCol = -1;  // where the terminal's cursor is; -1 when not known
+  left_ = TerminalColOfLeft(size);
+  int atRow = -1, atCol = -1;  // the screen cell the terminal's cursor is on; -1 when not known
   bool drew = false;
   for (int row = 0; row < kScreenRows; ++row) {
     const std::optional<int> onTerminal = TerminalRowOf(row, size);
@@ -337,7 +335,7 @@ void TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size, std::
     const bool moved =
         full || frame.cursorRow != shown_->cursorRow || frame.cursorCol != shown_->cursorCol;
     if (drew || moved || !wasShown) {
-      AppendMove(out, *TerminalRowOf(frame.cursorRow, size), frame.cursorCol);
+      AppendMove(out, *TerminalRowOf(frame.cursorRow, size), left_ + frame.cursorCol);
     }
     if (!wasShown) out += "\x1b[?25h";
   }

@@ -29,17 +29,25 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
-// Where the screen goes on a terminal. A terminal of 80 x 25 or larger shows the screen's rows
-// one to one from its top left cell. One of exactly 24 rows (the default of most terminals,
-// and of a tmux pane under its status line) leaves out screen row 22, the single line under
-// the main screen's frame, where no dialog draws either, and shows rows 23 to 25 on its rows
-// 22 to 24. A smaller terminal shows a notice instead.
+// Where the screen goes on a terminal. A terminal of 80 x 25 shows the screen's rows one to one;
+// a larger one (a maximised window) shows the screen in its middle, centred in rows and in
+// columns (an odd margin leaves the extra row or column below and to the right), with the
+// margin in the terminal's own default colours. One of exactly 24 rows (the default of most
+// terminals, and of a tmux pane under its status line) leaves out screen row 22, the single
+// line under the main screen's frame, where no dialog draws either, and shows rows 23 to 25 on
+// its rows 22 to 24. A smaller terminal shows a notice instead.
 bool ShowsScreen(TerminalSize size);
 bool LeavesOutRow22(TerminalSize size);
+// The terminal cell (0-based) of the screen's top left cell.
+int TerminalRowOfTop(TerminalSize size);
+int TerminalColOfLeft(TerminalSize size);
 // The terminal row (0-based) of screen row `row` (0-based); none for the row left out.
 std::optional<int> TerminalRowOf(int row, TerminalSize size);
-// The screen row (0-based) of terminal row `row` (0-based): where mouse reports point.
+// The screen row and column (0-based) of a terminal row and column (0-based): where mouse
+// reports point. A cell in the margin lies off the screen: before its first row or column
+// (negative) or after its last.
 int ScreenRowOf(int row, TerminalSize size);
+int ScreenColOf(int col, TerminalSize size);
 
 // The notice a terminal too small for the screen shows until it is resized: what size is
 // needed and that Esc leaves, wrapped at word boundaries to the terminal's width and cut to
@@ -103,6 +111,7 @@ class TerminalRenderer {
   TerminalSize size_;
   bool notice_ = false;
   int attr_ = -1;             // the colours the terminal draws in now; -1 unknown
+  int left_ = 0;              // the terminal column of the screen's left edge
   bool lineDrawing_ = false;  // the DEC line-drawing set is selected
 };
 

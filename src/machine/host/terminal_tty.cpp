@@ -182,6 +182,13 @@ bool TerminalTty::Available() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
+void TerminalTty::TerminalOnStandardInput() {
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return;
+  ::dup2(tty, STDIN_FILENO);
+  ::close(tty);
+}
+
 int64_t TerminalTty::NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -295,14 +302,16 @@ void TerminalTty::Write(std::string_view bytes) {
   }
 }
 
-unsigned TerminalTty::Read(int timeoutMs, std::string& out, std::array<int, 2> others) {
+unsigned TerminalTty::Read(int timeoutMs, std::string& out, std::array<int, 2> others,
+                           bool takeInput) {
   // The loop's signals are blocked from the look at their flags until the wait, which lets
   // them in: one that comes in between still ends the wait.
   const sigset_t loopSignals = LoopSignals();
   sigset_t open;
   pthread_sigmask(SIG_BLOCK, &loopSignals, &open);
   // A descriptor of -1 is left out by poll itself.
-  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {others[0], POLLIN, 0}, {others[1], POLLIN, 0}};
+  pollfd fds[3] = {
+      {takeInput ? STDIN_FILENO : -1, POLLIN, 0}, {others[0], POLLIN, 0}, {others[1], POLLIN, 0}};
   pollfd& in = fds[0];
   int ready = 0;
   if (!LoopSignalRecorded()) {
@@ -314,7 +323,7 @@ unsigned TerminalTty::Read(int timeoutMs, std::string& out, std::array<int, 2> o
   const unsigned otherReady = (others[0] >= 0 && fds[1].revents != 0 ? 1u : 0u) |
                               (others[1] >= 0 && fds[2].revents != 0 ? 2u : 0u);
   if (in.revents == 0) return otherReady;
-  char buffer[4096];
+  char buffer[kReadChunk];
   const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
   if (n > 0) {
     out.append(buffer, static_cast<size_t>(n));

@@ -24,6 +24,9 @@ class TerminalTty {
 
   // Standard input and standard output are both terminals.
   static bool Available();
+  // Puts the controlling terminal (/dev/tty) on standard input, where there is one, so that
+  // keys come in there whatever standard input was; otherwise standard input stays as it was.
+  static void TerminalOnStandardInput();
   // Milliseconds of a steady clock.
   static int64_t NowMs();
   // Waits up to `timeoutMs` (0: only a look) for another descriptor to have something to read
@@ -44,12 +47,16 @@ class TerminalTty {
   // Writes all of `bytes` in as few system calls as the terminal allows (usually one); stops
   // early when a termination signal has come.
   void Write(std::string_view bytes);
+  // The most one read appends.
+  static constexpr size_t kReadChunk = 4096;
   // Waits up to `timeoutMs` (negative: without limit) for input and appends what arrived.
   // Returns early, with nothing, when a signal arrives or one is recorded and not yet acted on.
   // A hung-up terminal counts as SIGHUP. The descriptors `others` (those not -1) are waited for
   // too: bit i of the result is set when others[i] is ready to be read (or at its end); they
-  // are not read here.
-  unsigned Read(int timeoutMs, std::string& out, std::array<int, 2> others = {-1, -1});
+  // are not read here. With `takeInput` false the terminal's input is left where it is, in the
+  // terminal's own queue, and only `others`, signals and the time end the wait.
+  unsigned Read(int timeoutMs, std::string& out, std::array<int, 2> others = {-1, -1},
+                bool takeInput = true);
   TerminalSize Size() const;
 
   // A termination signal recorded since the last look: restores the terminal and ends the

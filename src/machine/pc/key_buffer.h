@@ -1,5 +1,5 @@
-// The keyboard BIOS's type-ahead buffer, bounded as on a PC: a key that comes while it is full
-// is lost.
+// The keyboard BIOS's type-ahead buffer, bounded as on a PC: it takes no key while it is full.
+// A side whose keys must not be lost holds them back until one has been taken.
 #pragma once
 
 #include <cstddef>

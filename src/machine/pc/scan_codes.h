@@ -37,6 +37,11 @@ inline constexpr uint8_t kScanAlt1 = 0x78;  // Alt with 1 to 9, then 0
 inline constexpr uint8_t kScanAlt0 = 0x81;
 inline constexpr uint8_t kScanF11 = 0x85;
 inline constexpr uint8_t kScanF12 = 0x86;
+// A step of the mouse wheel, one line up or down, put into the keyboard buffer with character
+// 0 where the driver has a wheel. No key of a PC keyboard has these codes, so that the viewer
+// can move by them and a dialog, which has nothing to scroll, can tell them from the arrows.
+inline constexpr uint8_t kScanWheelUp = 0xF8;
+inline constexpr uint8_t kScanWheelDown = 0xF9;
 
 // The scan code of a letter's key on a US keyboard (either case); Alt with a letter gives
 // character 0 and this code.

@@ -139,9 +139,9 @@ TEST(HostTerminal, KeysAndClicksArriveAsBiosPairsAndCells) {
   session.Send("\x1b[<2;70;20m");
   EXPECT_TRUE(session.WaitForLog("mouse 0 col 70 row 20\n"));
 
-  // The wheel scrolls three lines a step.
+  // A notch of the wheel puts three wheel steps, a line each, into the keyboard buffer.
   session.Send("\x1b[<65;3;3M");
-  EXPECT_TRUE(session.WaitForLog("key 00 50\nkey 00 50\nkey 00 50\n")) << session.Log();
+  EXPECT_TRUE(session.WaitForLog("key 00 F9\nkey 00 F9\nkey 00 F9\n")) << session.Log();
 
   // The pointer is drawn through the masks: a blank in 07h under it shows in 70h.
   session.Send("\x1b[<35;30;20M");

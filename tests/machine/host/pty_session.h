@@ -2,6 +2,7 @@
 // end-to-end harness of the host terminal and of the viewer.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,9 +13,11 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,6 +62,7 @@ class PtySession {
 
     winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(cols_), 0, 0};
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ > 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (pid_ == 0) {
       for (const char* name : {"COLORTERM", "STY", "TMUX"}) unsetenv(name);
       const rlimit noCore{0, 0};
@@ -85,8 +89,18 @@ class PtySession {
     vterm_free(term_);
   }
 
+  // Types `bytes` as a terminal does: while the program's input queue is full, its output is
+  // still taken in, so a long paste never waits on a program that waits on its own output.
   void Send(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    while (!bytes.empty()) {
+      const ssize_t n = write(master_, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<size_t>(n));
+        continue;
+      }
+      ASSERT_TRUE(n < 0 && (errno == EAGAIN || errno == EINTR)) << std::strerror(errno);
+      Pump(10);
+    }
   }
 
   // Moves the program's output into the emulator, waiting up to `ms` milliseconds for it.

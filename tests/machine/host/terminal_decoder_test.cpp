@@ -116,13 +116,12 @@ TEST(TerminalDecoder, SequencesGiveBiosPairsAndMouseEvents) {
        "00:2E"},
       {"alt+r ESC r", "\x1Br", "00:13"},
       {"alt+R ESC R", "\x1BR", "00:13"},
-      {"alt+c eight-bit UTF-8", "\xC3\xA3", "00:2E"},
-      {"alt+r eight-bit UTF-8", "\xC3\xB2", "00:13"},
-      {"alt+c eight-bit raw byte", "\xE3", "00:2E"},
-      {"alt+r eight-bit raw byte then a",
+      // U+00F2 is xterm's eight-bit meta form of Alt+R, and a letter: the letter wins.
+      {"o grave in UTF-8 is a character", "\xC3\xB2", "95:00"},
+      {"o grave as a raw byte then a",
        "\xF2"
        "a",
-       "00:13 61:1E"},
+       "95:00 61:1E"},
       {"alt+1",
        "\x1B"
        "1",
@@ -176,8 +175,8 @@ TEST(TerminalDecoder, SequencesGiveBiosPairsAndMouseEvents) {
       {"sgr ctrl+click is a click", "\x1B[<16;3;3M", "press 1 @2,2"},
       {"sgr press and release in one read", "\x1B[<0;3;4M\x1B[<0;3;4m",
        "press 1 @2,3 release 1 @2,3"},
-      {"wheel up: three Up keys", "\x1B[<64;5;5M", "00:48 00:48 00:48"},
-      {"wheel down: three Down keys", "\x1B[<65;5;5M", "00:50 00:50 00:50"},
+      {"wheel up: three steps", "\x1B[<64;5;5M", "00:F8 00:F8 00:F8"},
+      {"wheel down: three steps", "\x1B[<65;5;5M", "00:F9 00:F9 00:F9"},
       {"x10 press", "\x1B[M #%", "press 1 @2,4"},
       {"x10 release", "\x1B[M##%", "release 0 @2,4"},
       {"keys around a mouse report", "a\x1B[<0;2;2Mb", "61:1E press 1 @1,1 62:30"},
@@ -186,8 +185,8 @@ TEST(TerminalDecoder, SequencesGiveBiosPairsAndMouseEvents) {
 }
 
 TEST(TerminalDecoder, NonUtf8TerminalSendsLatin1) {
-  EXPECT_EQ(Decode("\xFC", false), "81:00");            // u umlaut
-  EXPECT_EQ(Decode("\xE3\xF2", false), "00:2E 00:13");  // xterm's eight-bit Alt+C, Alt+R
+  EXPECT_EQ(Decode("\xFC", false), "81:00");  // u umlaut
+  EXPECT_EQ(Decode("\xF2", false), "95:00");  // o grave, never xterm's eight-bit Alt+R
 }
 
 TEST(TerminalDecoder, LoneEscWaitsFiftyMillisecondsAfterTheLastByte) {

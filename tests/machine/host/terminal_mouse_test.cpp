@@ -23,9 +23,9 @@ MouseEvent Motion(uint8_t button, uint16_t col, uint16_t row) {
 
 // What the driver's state calls hand out after `events`: each queued change of the buttons,
 // then the live state, as "buttons@col,row" in cells.
-std::string Reports(const std::vector<MouseEvent>& events) {
+std::string Reports(const std::vector<MouseEvent>& events, TerminalSize size = {80, 25}) {
   MouseTracker mouse;
-  for (const MouseEvent& event : events) mouse.Apply(event);
+  for (const MouseEvent& event : events) mouse.Apply(event, size);
   std::string text;
   char item[32];
   for (bool more = true; more;) {
@@ -71,6 +71,29 @@ TEST(MouseTracker, ButtonsArePressedOnTheScreenOnly) {
       {"pointer stays at the corner", {Motion(0, 99, 29)}, "0@79,24"},
   };
   for (const auto& c : cases) EXPECT_EQ(Reports(c.events), c.reports) << c.name;
+}
+
+// On 132 x 50 the screen's top left cell is the terminal's (26, 12), 0-based; every margin is
+// beyond the screen, and a press there is no press on it.
+TEST(MouseTracker, ACentredScreenTakesPressesInsideItOnly) {
+  const struct {
+    const char* name;
+    std::vector<MouseEvent> events;
+    const char* reports;
+  } cases[] = {
+      {"click on the top left cell",
+       {Press(kLeftButton, 26, 12), Release(kLeftButton, 26, 12)},
+       "1@0,0 0@0,0 0@0,0"},
+      {"click on the bottom right cell", {Press(kLeftButton, 105, 36)}, "1@79,24 1@79,24"},
+      {"press in the left margin", {Press(kLeftButton, 25, 20)}, "0@0,8"},
+      {"press in the top margin", {Press(kLeftButton, 30, 11)}, "0@4,0"},
+      {"press in the right margin", {Press(kLeftButton, 106, 20)}, "0@79,8"},
+      {"press in the bottom margin", {Press(kLeftButton, 30, 37)}, "0@4,24"},
+      {"drag from the margin onto the screen",
+       {Press(kLeftButton, 0, 0), Motion(kLeftButton, 30, 15)},
+       "0@4,3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Reports(c.events, {132, 50}), c.reports) << c.name;
 }
 
 }  // namespace

@@ -176,6 +176,45 @@ TEST(TerminalRenderer, TwentyFourRowsLeaveOutTheLineUnderTheFrame) {
   EXPECT_EQ(renderer.Update(frame, {80, 24}), "");
 }
 
+// A terminal larger than the screen shows it in the middle: the whole terminal is cleared in
+// its own colours first, and every cell and the cursor land offset by the margins.
+TEST(TerminalRenderer, LargerTerminalShowsTheScreenCentred) {
+  const struct {
+    TerminalSize size;
+    int top, left;
+  } places[] = {{{80, 25}, 0, 0},
+                {{81, 26}, 0, 0},
+                {{83, 28}, 1, 1},
+                {{132, 50}, 12, 26},
+                {{100, 24}, 0, 10}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(std::to_string(p.size.columns) + " x " + std::to_string(p.size.rows));
+    EXPECT_EQ(TerminalRowOfTop(p.size), p.top);
+    EXPECT_EQ(TerminalColOfLeft(p.size), p.left);
+    EXPECT_EQ(ScreenColOf(p.left + 5, p.size), 5);
+    EXPECT_EQ(ScreenColOf(p.left - 1, p.size), -1);
+    if (!LeavesOutRow22(p.size)) {
+      EXPECT_EQ(TerminalRowOf(7, p.size), p.top + 7);
+      EXPECT_EQ(ScreenRowOf(p.top + 7, p.size), 7);
+    }
+  }
+
+  TerminalRenderer renderer({});
+  ScreenFrame frame = BlankFrame(0x1F);
+  Put(frame, 0, 0, "TOP", 0x1F);
+  Put(frame, 24, 77, "END", 0x1F);
+  frame.cursorVisible = true;
+  frame.cursorRow = 5;
+  frame.cursorCol = 10;
+  const std::string out = renderer.Update(frame, {132, 50});
+  EXPECT_TRUE(out.starts_with("\x1b[0m\x1b(B\x1b[2J")) << out.substr(0, 20);
+  EXPECT_NE(out.find("\x1b[13;27H\x1b[97;44mTOP"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[37;27H"), std::string::npos);  // the last row starts offset too
+  EXPECT_TRUE(out.ends_with("\x1b[18;37H\x1b[?25h")) << out.substr(out.size() - 20);
+  Put(frame, 3, 40, "x", 0x1F);
+  EXPECT_EQ(renderer.Update(frame, {132, 50}), "\x1b[16;67Hx\x1b[18;37H");
+}
+
 // The notice says what is needed and how to leave, wrapped at words to the width.
 TEST(TerminalRenderer, SmallTerminalNoticeWrapsToTheWidth) {
   for (TerminalSize size :

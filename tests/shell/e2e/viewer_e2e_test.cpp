@@ -346,26 +346,32 @@ TEST_F(ViewerE2e, CtrlZSuspendsAndFgRepaints) {
 }
 
 // Inside GNU screen, which holds a lone Esc back while any mouse tracking is on and passes no
-// 24-bit colours: Esc asks to leave, and the colours are the 16 of the palette.
+// 24-bit colours: Esc asks to leave, and the colours are the 16 of the palette. So also where
+// screen was started from a tmux pane and TMUX came along.
 TEST_F(ViewerE2e, InsideGnuScreenEscLeavesAndColoursAreTheSixteen) {
   if (access("/usr/bin/screen", X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
-  test::TempDir sockets;  // screen's sockets, private to this run
-  std::filesystem::permissions(sockets.path(), std::filesystem::perms::owner_all);
-  PtySession session({{"TERM", "xterm-256color"},
-                      {"LANG", "C.UTF-8"},
-                      {"COLORTERM", "truecolor"},
-                      {"SCREENDIR", sockets.path().c_str()}},
-                     {"/usr/bin/screen", "-c", "/dev/null", DRK_PROGRAM, test::DosField(file_)});
-  ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Picture();
-  EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_NONE);
-  EXPECT_EQ(session.Colours(0, 0), "6/4");  // cyan on blue, as a palette colour
-  session.Send("\x1b[6~");
-  ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
-  LeaveByEsc(session);
-  EXPECT_TRUE(session.WaitFor([&] {
-    return session.Picture().find("L: 000") == std::string::npos;
-  })) << session.Picture();
-  session.WaitExit();
+  for (const char* tmux : {"", "/tmp/tmux-1000/default,4242,0"}) {
+    SCOPED_TRACE(*tmux ? "TMUX set" : "no TMUX");
+    test::TempDir sockets;  // screen's sockets, private to this run
+    std::filesystem::permissions(sockets.path(), std::filesystem::perms::owner_all);
+    std::vector<test::Env> env = {{"TERM", "xterm-256color"},
+                                  {"LANG", "C.UTF-8"},
+                                  {"COLORTERM", "truecolor"},
+                                  {"SCREENDIR", sockets.path().c_str()}};
+    if (*tmux) env.push_back({"TMUX", tmux});
+    PtySession session(env,
+                       {"/usr/bin/screen", "-c", "/dev/null", DRK_PROGRAM, test::DosField(file_)});
+    ASSERT_TRUE(session.WaitForRow(22, "L: 00001")) << session.Picture();
+    EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_NONE);
+    EXPECT_EQ(session.Colours(0, 0), "6/4");  // cyan on blue, as a palette colour
+    session.Send("\x1b[6~");
+    ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
+    LeaveByEsc(session);
+    EXPECT_TRUE(session.WaitFor([&] {
+      return session.Picture().find("L: 000") == std::string::npos;
+    })) << session.Picture();
+    session.WaitExit();
+  }
 }
 
 // A terminal that cannot place text on the screen gets one line on standard error, nothing

@@ -1,0 +1,199 @@
+// Fuzz target: the sequence reader on any bytes. The first byte chooses the reading (with or
+// without the marks, code page 437 or UTF-8, the colour or the monochrome scheme); the rest is
+// the text. Whatever comes, the reader must keep its promises:
+//   - every TAB, CR and LF of the text is one unit of its kind, at its offset, so that the lines
+//     are the text's own;
+//   - the units come in the order of their offsets, and each one's bytes are the text's own, at
+//     its offset or (an underlined character) after the underscore and BS there;
+//   - no line takes more cells, tabs counted to their stops, than its bytes shown one by one;
+//   - a unit of more than one byte is a single well-formed UTF-8 character, and a character
+//     that a terminal would act on (a C0 or C1 control) is never joined to another: it stands
+//     alone as one byte, to be shown as its glyph;
+//   - drawn in the window with the marks (at a scroll the first byte chooses) and turned into
+//     terminal output by the host's renderer, the text adds no control to what the renderer
+//     writes: every byte below 20h is the ESC of one of the renderer's own sequences.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browse/browse_file.h"
+#include "dosfile/dosfile.h"
+#include "machine/host/terminal_renderer.h"
+#include "machine/scripted/scripted_machine.h"
+#include "machine/unicode.h"
+#include "screen/input.h"
+#include "screen/sequence_reader.h"
+#include "screen/video.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* promise, int line) {
+  std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, line, promise);
+  std::abort();
+}
+#define CHECK(promise) ((promise) ? void() : Fail(#promise, __LINE__))
+
+using drk::ShownUnit;
+
+// The cells of each line, as the drawing counts them with tab stops every 8 cells: the widest
+// a line gets, a CR going back to its first cell.
+std::vector<int> LineCells(const std::vector<ShownUnit>& units, bool utf8) {
+  std::vector<int> lines;
+  int column = 0;
+  int widest = 0;
+  for (const ShownUnit& u : units) {
+    switch (u.kind) {
+      case ShownUnit::Kind::kLineFeed:
+        lines.push_back(widest);
+        column = widest = 0;
+        continue;
+      case ShownUnit::Kind::kCarriageReturn:
+        column = 0;
+        continue;
+      case ShownUnit::Kind::kTab:
+        column = (column / 8 + 1) * 8;
+        break;
+      case ShownUnit::Kind::kCharacter:
+        if (utf8 && u.length > 1) {
+          column += drk::CellWidth(drk::DecodeUtf8(u.bytes.data(), u.length).code);
+        } else {
+          column += 1;
+        }
+        break;
+    }
+    if (column > widest) widest = column;
+  }
+  lines.push_back(widest);
+  return lines;
+}
+
+bool IsLineByte(uint8_t b) {
+  return b == '\t' || b == '\r' || b == '\n';
+}
+
+// The file every drawing reads, in the run's temporary directory (fuzz/run.sh gives each run one
+// and removes it afterwards).
+const std::string& FilePath() {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("drk-fuzz-marks-" + std::to_string(::getpid())))
+          .string();
+  return path;
+}
+
+// What the renderer writes holds text, UTF-8 without C1 controls, and its own sequences: CSI
+// sequences and the selection of a character set (ESC ( B, ESC ( 0).
+void CheckTerminalOutput(std::string_view out) {
+  const auto* p = reinterpret_cast<const uint8_t*>(out.data());
+  const size_t n = out.size();
+  for (size_t i = 0; i < n;) {
+    if (p[i] == 0x1B) {
+      CHECK(i + 2 < n);
+      if (p[i + 1] == '(') {
+        CHECK(p[i + 2] == 'B' || p[i + 2] == '0');
+        i += 3;
+        continue;
+      }
+      CHECK(p[i + 1] == '[');
+      size_t j = i + 2;
+      while (j < n && p[j] >= 0x20 && p[j] <= 0x3F) ++j;
+      CHECK(j < n && p[j] >= 0x40 && p[j] <= 0x7E);
+      i = j + 1;
+      continue;
+    }
+    CHECK(p[i] >= 0x20 && p[i] != 0x7F);
+    const drk::Utf8Char c = drk::DecodeUtf8(p + i, n - i);
+    CHECK(c.wellFormed);
+    i += static_cast<size_t>(c.length);
+  }
+}
+
+void CheckDrawn(std::string_view text, bool mono, int colOffset) {
+  using namespace drk;
+  std::ofstream(FilePath(), std::ios::binary | std::ios::trunc)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
+  ScriptedMachine machine;
+  Screen screen(machine.video());
+  Input input(machine, screen);
+  DosFiles files(machine.dos());
+  BrowseEngine engine(machine, screen, input, files);
+  BrowseState state;
+  state.TextAttr = mono ? 0x07 : 0x17;
+  state.TopRow = 4;
+  state.LeftCol = 2;
+  state.BottomRow = 20;
+  state.RightCol = 79;
+  state.TabWidth = 8;
+  state.ColOffset = static_cast<int16_t>(colOffset);
+  engine.ShowMarks(SchemeMarkupColours(mono, static_cast<uint8_t>(state.TextAttr)));
+  ViewBuffer buffer{};
+  int16_t key = 0;
+  uint16_t action = BrowseOpen;
+  engine.BrowseFile(FilePath(), key, action, state, buffer);
+  ScriptedVideo& video = machine.screen();
+  TerminalRenderer renderer(TerminalCaps{});
+  CheckTerminalOutput(renderer.Update(
+      FrameFromVideo(video.ScreenPage(), video.ScreenPlane(), video.ReadCursor(0)), {80, 25}));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace drk;
+  if (size < 1) return 0;
+  const uint8_t choice = data[0];
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const bool utf8 = (choice & 2) != 0;
+  const TextEncoding encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kCp437;
+  const MarkupColours colours =
+      (choice & 4) != 0 ? SchemeMarkupColours(true, 0x07) : SchemeMarkupColours(false, 0x17);
+  const bool marks = (choice & 1) == 0;
+  const std::vector<ShownUnit> units = ShowText(text, {marks, encoding, colours});
+  const std::vector<ShownUnit> plain = ShowText(text, {false, encoding, colours});
+
+  std::vector<uint64_t> lineBytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsLineByte(static_cast<uint8_t>(text[i]))) lineBytes.push_back(i);
+  }
+  std::vector<uint64_t> lineUnits;
+  uint64_t previous = 0;
+  bool first = true;
+  for (const ShownUnit& u : units) {
+    CHECK(u.length >= 1 && u.length <= 4);
+    CHECK(u.offset < text.size());
+    CHECK(first || u.offset > previous);
+    first = false;
+    previous = u.offset;
+    const std::string_view bytes = u.text();
+    if (u.kind != ShownUnit::Kind::kCharacter) {
+      CHECK(u.length == 1 && IsLineByte(u.bytes[0]));
+      lineUnits.push_back(u.offset);
+      continue;
+    }
+    CHECK(!IsLineByte(u.bytes[0]));
+    const bool here = text.substr(u.offset, bytes.size()) == bytes;
+    const bool underlined = text.substr(u.offset, 2) == "_\b" &&
+                            text.find(bytes, u.offset + 2) != std::string_view::npos;
+    CHECK(here || underlined);
+    if (u.length > 1) {
+      const Utf8Char c = DecodeUtf8(u.bytes.data(), u.length);
+      CHECK(utf8 && c.wellFormed && c.length == u.length);
+    }
+  }
+  CHECK(lineUnits == lineBytes);
+
+  const std::vector<int> shownCells = LineCells(units, utf8);
+  const std::vector<int> plainCells = LineCells(plain, utf8);
+  CHECK(shownCells.size() == plainCells.size());
+  for (size_t i = 0; i < shownCells.size(); ++i) CHECK(shownCells[i] <= plainCells[i]);
+
+  if (marks) CheckDrawn(text, (choice & 4) != 0, choice >> 4);
+  return 0;
+}
