@@ -22,6 +22,9 @@ struct PagerCommand {
   std::optional<std::string> standardInputName;
   std::string title;  // as given; empty when none was
   bool mono = false;
+  // `-r`: every byte of the file shows as its glyph, as drk shows it; otherwise (and after `-R`)
+  // the colours and overstrike other programs write for a terminal show as they are meant.
+  bool raw = false;
   // The line to open at (`+N`); 0 when none was asked for. Larger numbers than this type holds
   // read as its largest value: past the end of any file.
   int64_t startLine = 0;

@@ -150,8 +150,8 @@ int RunPager(Machine& machine, const PagerCommand& command) {
   args.title = command.title.empty() ? std::string(kDefaultTitle) : CutWithArrow(command.title, 78);
   args.colorScheme = command.mono ? "MONO" : "COLOR";
   const std::optional<std::string>& shown = command.path ? command.path : command.standardInputName;
-  args.pager =
-      PagerConventions{shown ? FileLineName(*shown) : kStandardInputName, command.startLine};
+  args.pager = PagerConventions{shown ? FileLineName(*shown) : kStandardInputName,
+                                command.startLine, !command.raw};
   Screen screen(machine.video());
   const ViewerEnd end = RunViewer(machine, screen, args);
   screen.SetCursorVisible(1);

@@ -17,6 +17,7 @@
 #include "screen/keys.h"
 #include "screen/main_layout.h"
 #include "screen/palette.h"
+#include "screen/sequence_reader.h"
 #include "screen/window.h"
 #include "search/find_pattern.h"
 #include "search/utf8_pattern.h"
@@ -73,6 +74,10 @@ class Viewer {
       texts.fileName = args_.pager->shownName;
       texts.nameAsGiven = true;
       startLinePending_ = args_.pager->startLine > 1;
+      if (args_.pager->marks) {
+        engine_.ShowMarks(SchemeMarkupColours(args_.colorScheme == "MONO", palette_[6] & 0xFF));
+        search_.Marks = true;
+      }
     }
     PaintMainScreen(screen_, palette_, texts);
 
