@@ -33,7 +33,7 @@ void BrowseEngine::WatchFile(ViewBuffer& buffer) {
   if (end.carry) return;
   const uint64_t before = size_.value_or(end.position);
   size_ = end.position;
-  if (record_.LineNo >= 0 || record_.DataEnd == kEndNotInBuffer) return;
+  if (record_.LineNo >= 0) return;
   if (ReplacedUnderItsName(end.position) && Reopen()) {
     ViewCursor view = Cursor(buffer);
     ShowNewEnd(view);
@@ -41,11 +41,17 @@ void BrowseEngine::WatchFile(ViewBuffer& buffer) {
     return;
   }
   ViewCursor view = Cursor(buffer);
-  const uint64_t known = view.FilePositionOf(record_.DataEnd);
+  // A window over lines longer than the buffer ends its drawing with the buffer read again
+  // around the top line, far before the end the window shows: the end it showed is then the
+  // size last measured, and the drawing reads the rest afresh.
+  const bool endInBuffer = record_.DataEnd != kEndNotInBuffer;
+  const uint64_t known = endInBuffer ? view.FilePositionOf(record_.DataEnd) : before;
   if (end.position < known) {
     ShowNewEnd(view);
     Note(FileChange::kTruncated);
-  } else if (end.position > known && end.position > before && ReadGrownEnd(view)) {
+  } else if (end.position > known && end.position > before &&
+             (!endInBuffer || ReadGrownEnd(view))) {
+    view.UnmarkEnd();
     view.SetCursor(record_.TopPos);
     if (following_) FollowTheEnd(view);
     record_.TopPos = static_cast<uint16_t>(view.cursor());
