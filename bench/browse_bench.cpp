@@ -6,6 +6,9 @@
 //   drk_bench rss FILE          opens, goes to the end and back, prints the peak resident size
 //   drk_bench utf8 DIR BYTES    PgDn and the search on a UTF-8 text file against the same on a
 //                               PC file of the same size, both written to DIR, in one run
+//   drk_bench marks DIR BYTES   PgDn and the search on a coloured file (as git's log with its
+//                               patches) with the marks shown against the same file shown as
+//                               its bytes, in one run
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -33,7 +36,8 @@ double Seconds(Clock::time_point since) {
 }
 
 struct Viewer {
-  explicit Viewer(std::string file) : name(std::move(file)) {
+  explicit Viewer(std::string file, bool marks = false) : name(std::move(file)) {
+    if (marks) engine.ShowMarks(SchemeMarkupColours(false, 0x17));
     machine.idleTurnLimit = 1 << 30;  // every call begins a turn at the keyboard, which stays empty
     state.TextAttr = 0x17;
     state.TopRow = 4;
@@ -245,8 +249,8 @@ void MakePair(const std::string& utf8Path, const std::string& pcPath, uint64_t b
   pc << "K\x94ln end marker\n";
 }
 
-double PgDnMicroseconds(const std::string& path, int presses) {
-  Viewer v(path);
+double PgDnMicroseconds(const std::string& path, int presses, bool marks = false) {
+  Viewer v(path, marks);
   const auto start = Clock::now();
   for (int i = 0; i < presses; ++i) v.Press(kKeyPgDn);
   return Seconds(start) * 1e6 / presses;
@@ -282,6 +286,71 @@ int Utf8AgainstPc(const std::string& dir, uint64_t bytes) {
   return 0;
 }
 
+// Lines as git's log with patches colours them, with a manual page's bold words among them.
+// The file ends in a line with the only match of the search.
+void MakeColoured(const std::string& path, uint64_t bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::mt19937 rng(25);
+  static const char* const kStarts[] = {"\x1b[32m+", "\x1b[31m-", "\x1b[36m@@ ", " ", "\x1b[1m"};
+  std::string line;
+  uint64_t written = 0;
+  while (written < bytes) {
+    line = kStarts[rng() % std::size(kStarts)];
+    const size_t length = 20 + rng() % 61;
+    while (line.size() < length) line += rng() % 8 == 0 ? "N\bNA\bAM\bME\bE " : "word ";
+    line += "\x1b[m\n";
+    out << line;
+    written += line.size();
+  }
+  out << "the \x1b[1mend\x1b[m marker\n";
+}
+
+int MarksAgainstBytes(const std::string& dir, uint64_t bytes) {
+  const std::string path = dir + "/text-coloured.txt";
+  MakeColoured(path, bytes);
+  constexpr int kPresses = 20000;
+  const double pgDnMarks = Best(3, [&] { return PgDnMicroseconds(path, kPresses, true); });
+  const double pgDnBytes = Best(3, [&] { return PgDnMicroseconds(path, kPresses, false); });
+  ScriptedMachine machine;
+  DosFiles files(machine.dos());
+  LineMarks passed;
+  const double searchMarks = Best(5, [&] {
+    const auto start = Clock::now();
+    if (FindInShownText(files, path, U"END MARKER", TextEncoding::kCp437, 1, 4096, passed) <= 0) {
+      std::exit(1);
+    }
+    return Seconds(start);
+  });
+  const double searchBytes = Best(5, [&] {
+    const auto start = Clock::now();
+    if (FindInFile(files, path, "END\x1b[M MARKER", 1, 4096) <= 0) std::exit(1);
+    return Seconds(start);
+  });
+  // The same search on a file without marks, where the shown text is the file's bytes.
+  const std::string plainPath = dir + "/text-plain.txt";
+  Make(plainPath, bytes);
+  const double searchPlain = Best(5, [&] {
+    const auto start = Clock::now();
+    FindInShownText(files, plainPath, U"END MARKER", TextEncoding::kCp437, 1, 4096, passed);
+    return Seconds(start);
+  });
+  const double searchPlainBytes = Best(5, [&] {
+    const auto start = Clock::now();
+    FindInFile(files, plainPath, "END MARKER", 1, 4096);
+    return Seconds(start);
+  });
+  std::printf("PgDn with marks      %8.2f us each\n", pgDnMarks);
+  std::printf("PgDn as bytes        %8.2f us each\n", pgDnBytes);
+  std::printf("PgDn marks / bytes   %8.2f\n", pgDnMarks / pgDnBytes);
+  std::printf("search shown text    %8.4f s\n", searchMarks);
+  std::printf("search bytes         %8.4f s\n", searchBytes);
+  std::printf("search shown / bytes %8.2f\n", searchMarks / searchBytes);
+  std::printf("plain file: shown    %8.4f s\n", searchPlain);
+  std::printf("plain file: bytes    %8.4f s\n", searchPlainBytes);
+  std::printf("plain shown / bytes  %8.2f\n", searchPlain / searchPlainBytes);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,6 +360,9 @@ int main(int argc, char** argv) {
   if (mode == "rss") return Rss(argv[2]);
   if (mode == "utf8" && argc == 4)
     return Utf8AgainstPc(argv[2], std::strtoull(argv[3], nullptr, 10));
+  if (mode == "marks" && argc == 4) {
+    return MarksAgainstBytes(argv[2], std::strtoull(argv[3], nullptr, 10));
+  }
   if (mode == "end-once") return EndOnce(argv[2]);
   if (mode == "end") return End(argv[2], argc > 3 ? std::atoi(argv[3]) : 9);
   std::fprintf(stderr, "usage: drk_bench make FILE BYTES | time FILE | rss FILE\n");

@@ -496,8 +496,10 @@ int main(int argc, char** argv) {
     Compare("", ms(wrap), "`rg -i -F` over the whole file",
             ms(TimeCommand({"rg", "-i", "-F", kMarker, middle}, 5)), "%.1f");
   }
-  Row("Shift+F3 (search backwards), Ctrl+G (go to line)", "not measured: not built yet", "-", "-",
-      "-");
+  // Shift+F3 and Ctrl+G have no peer here: their own benchmarks time them against the forward
+  // search and End in the same run.
+  Row("Shift+F3 (search backwards), Ctrl+G (go to line)",
+      "not here: `bench/search.sh`, `bench/run.sh`", "-", "-", "-");
 
   const auto drkPage = TimePgDn(Drk(drk, pages), 60);
   const auto lessPage = TimePgDn(Less(pages), 60);

@@ -40,6 +40,7 @@ struct Expected {
   std::optional<std::string> path;
   std::string title;
   bool mono = false;
+  bool raw = false;
 };
 
 Expected Read(const std::vector<std::string>& args) {
@@ -73,10 +74,12 @@ Expected Read(const std::vector<std::string>& args) {
         } else {
           stop(PagerRun::kUsageError);
         }
-      } else if (hasValue || !(is("mono") || is("help") || is("version"))) {
+      } else if (hasValue || !(is("mono") || is("raw") || is("help") || is("version"))) {
         stop(PagerRun::kUsageError);
       } else if (is("mono")) {
         e.mono = true;
+      } else if (is("raw")) {
+        e.raw = true;
       } else {
         stop(is("help") ? PagerRun::kHelp : PagerRun::kVersion);
       }
@@ -85,6 +88,8 @@ Expected Read(const std::vector<std::string>& args) {
         const char c = a[j];
         if (c == 'm') {
           e.mono = true;
+        } else if (c == 'r' || c == 'R') {
+          e.raw = c == 'r';
         } else if (c == 'h' || c == 'V') {
           stop(c == 'h' ? PagerRun::kHelp : PagerRun::kVersion);
         } else if (c == 't') {
@@ -155,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(command.path == expected.path);
     CHECK(command.title == expected.title);
     CHECK(command.mono == expected.mono);
+    CHECK(command.raw == expected.raw);
     CHECK(command.startLine >= 0);
   }
 

@@ -8,16 +8,30 @@
 //   - no line takes more cells, tabs counted to their stops, than its bytes shown one by one;
 //   - a unit of more than one byte is a single well-formed UTF-8 character, and a character
 //     that a terminal would act on (a C0 or C1 control) is never joined to another: it stands
-//     alone as one byte, to be shown as its glyph.
+//     alone as one byte, to be shown as its glyph;
+//   - drawn in the window with the marks (at a scroll the first byte chooses) and turned into
+//     terminal output by the host's renderer, the text adds no control to what the renderer
+//     writes: every byte below 20h is the ESC of one of the renderer's own sequences.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "browse/browse_file.h"
+#include "dosfile/dosfile.h"
+#include "machine/host/terminal_renderer.h"
+#include "machine/scripted/scripted_machine.h"
 #include "machine/unicode.h"
+#include "screen/input.h"
 #include "screen/sequence_reader.h"
+#include "screen/video.h"
 
 namespace {
 
@@ -63,6 +77,70 @@ std::vector<int> LineCells(const std::vector<ShownUnit>& units, bool utf8) {
 
 bool IsLineByte(uint8_t b) {
   return b == '\t' || b == '\r' || b == '\n';
+}
+
+// The file every drawing reads, in the run's temporary directory (fuzz/run.sh gives each run one
+// and removes it afterwards).
+const std::string& FilePath() {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("drk-fuzz-marks-" + std::to_string(::getpid())))
+          .string();
+  return path;
+}
+
+// What the renderer writes holds text, UTF-8 without C1 controls, and its own sequences: CSI
+// sequences and the selection of a character set (ESC ( B, ESC ( 0).
+void CheckTerminalOutput(std::string_view out) {
+  const auto* p = reinterpret_cast<const uint8_t*>(out.data());
+  const size_t n = out.size();
+  for (size_t i = 0; i < n;) {
+    if (p[i] == 0x1B) {
+      CHECK(i + 2 < n);
+      if (p[i + 1] == '(') {
+        CHECK(p[i + 2] == 'B' || p[i + 2] == '0');
+        i += 3;
+        continue;
+      }
+      CHECK(p[i + 1] == '[');
+      size_t j = i + 2;
+      while (j < n && p[j] >= 0x20 && p[j] <= 0x3F) ++j;
+      CHECK(j < n && p[j] >= 0x40 && p[j] <= 0x7E);
+      i = j + 1;
+      continue;
+    }
+    CHECK(p[i] >= 0x20 && p[i] != 0x7F);
+    const drk::Utf8Char c = drk::DecodeUtf8(p + i, n - i);
+    CHECK(c.wellFormed);
+    i += static_cast<size_t>(c.length);
+  }
+}
+
+void CheckDrawn(std::string_view text, bool mono, int colOffset) {
+  using namespace drk;
+  std::ofstream(FilePath(), std::ios::binary | std::ios::trunc)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
+  ScriptedMachine machine;
+  Screen screen(machine.video());
+  Input input(machine, screen);
+  DosFiles files(machine.dos());
+  BrowseEngine engine(machine, screen, input, files);
+  BrowseState state;
+  state.TextAttr = mono ? 0x07 : 0x17;
+  state.TopRow = 4;
+  state.LeftCol = 2;
+  state.BottomRow = 20;
+  state.RightCol = 79;
+  state.TabWidth = 8;
+  state.ColOffset = static_cast<int16_t>(colOffset);
+  engine.ShowMarks(SchemeMarkupColours(mono, static_cast<uint8_t>(state.TextAttr)));
+  ViewBuffer buffer{};
+  int16_t key = 0;
+  uint16_t action = BrowseOpen;
+  engine.BrowseFile(FilePath(), key, action, state, buffer);
+  ScriptedVideo& video = machine.screen();
+  TerminalRenderer renderer(TerminalCaps{});
+  CheckTerminalOutput(renderer.Update(
+      FrameFromVideo(video.ScreenPage(), video.ScreenPlane(), video.ReadCursor(0)), {80, 25}));
 }
 
 }  // namespace
@@ -115,5 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<int> plainCells = LineCells(plain, utf8);
   CHECK(shownCells.size() == plainCells.size());
   for (size_t i = 0; i < shownCells.size(); ++i) CHECK(shownCells[i] <= plainCells[i]);
+
+  if (marks) CheckDrawn(text, (choice & 4) != 0, choice >> 4);
   return 0;
 }

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config)
 if [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; then
   packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev libvterm-dev tmux screen
-    clang-format-14 groff-base dpkg-dev file less)
+    clang-format-14 groff-base dpkg-dev file less git)
 fi
 if [ "${1:-build}" = bench ]; then
   packages+=(ripgrep ugrep)

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "machine/host/host_machine.h"
@@ -39,7 +40,13 @@ std::string_view ProgramName(std::string_view path) {
 // status of a Unix pager.
 int PagerMain(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const drk::PagerCommand command = drk::ParsePagerCommandLine(arguments);
+  drk::PagerCommand command = drk::ParsePagerCommandLine(arguments);
+  // A named pipe is viewed as standard input is, through the same private copy, under its name.
+  if (command.run == drk::PagerRun::kView && command.path &&
+      drk::HostMachine::PutNamedPipeOnStandardInput(*command.path)) {
+    command.standardInputName = std::move(command.path);
+    command.path.reset();
+  }
   try {
     drk::HostMachine machine("", ReadTerminalEnvironment(), Variable("TMPDIR"));
     machine.UsePagerConventions(command.path);

@@ -121,7 +121,41 @@ class RowComposer {
   }
 
   // The next unit the text shows, read on from the cursor; false at the end of the data.
-  bool NextUnit(ShownUnit& unit) {
+  bool NextUnit(ShownUnit& unit) { return marks_ ? NextMarkedUnit(unit) : NextPlainUnit(unit); }
+
+  // Without the marks every byte is a unit by itself, but for the bytes of a well-formed UTF-8
+  // character, which are one. An ill-formed byte of UTF-8 text is one unit, and the bytes read
+  // after it to tell are read again.
+  bool NextPlainUnit(ShownUnit& unit) {
+    const int b = view_.NextByte();
+    if (b == kEndOfData) return false;
+    unit.kind = b == '\t'   ? ShownUnit::Kind::kTab
+                : b == '\r' ? ShownUnit::Kind::kCarriageReturn
+                : b == '\n' ? ShownUnit::Kind::kLineFeed
+                            : ShownUnit::Kind::kCharacter;
+    unit.length = 1;
+    unit.bytes[0] = static_cast<uint8_t>(b);
+    unit.attr = TextAttr();
+    if (b == '\n') unit.offset = view_.FilePosition() - 1;
+    if (b < 0x80 || !utf8_) return true;
+    size_t have = 1;
+    Utf8Char c = DecodeUtf8(unit.bytes.data(), have);
+    while (c.length == 0) {
+      const int next = view_.NextByte();
+      if (next < 0) break;
+      unit.bytes[have++] = static_cast<uint8_t>(next);
+      c = DecodeUtf8(unit.bytes.data(), have);
+    }
+    if (!c.wellFormed) {
+      for (size_t i = 1; i < have; ++i) view_.PrevByte();
+      return true;
+    }
+    unit.length = static_cast<uint8_t>(c.length);
+    return true;
+  }
+
+  // With the marks the reader takes the bytes and decides the units.
+  bool NextMarkedUnit(ShownUnit& unit) {
     while (!reader_.Next(unit)) {
       if (ended_) return false;
       const uint64_t at = view_.FilePosition();

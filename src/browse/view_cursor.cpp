@@ -333,10 +333,15 @@ LineStep ViewCursor::LineDownToLine(uint64_t line) {
       CountLineFeeds(buf_.data() + cursor_, limit - cursor_) < left) {
     left -= PassBuffers([&](uint64_t, const LineMarks& with) { return with.LineFeeds >= left; });
   }
+  if (left == 0) return LineStep::Moved;
   // The rest, within the buffer, line by line.
   for (; left > 0; --left) {
     if (LineDown() == LineStep::EndOfData) return LineStep::EndOfData;
   }
+  // The empty place after a final LF holds no byte: the next step goes back to the last line
+  // and marks the end, as for any line past it.
+  if (NextByte() == kEndOfData) return LineDown();
+  PrevByte();
   return LineStep::Moved;
 }
 

@@ -38,7 +38,8 @@ class ViewCursor {
   uint64_t FilePositionOf(uint32_t offset) const;
   uint64_t FilePosition() const { return FilePositionOf(cursor_); }
   // The buffer offset of a file position, reading the buffer afresh around it when the buffer
-  // no longer holds it. Clamped to DataEnd when the file has become shorter than that.
+  // no longer holds it. When that read comes up short of the position (it failed, or the file
+  // has become shorter), the buffer holds the file's start, LineNo is 1 and the offset is 0.
   uint32_t Relocate(uint64_t position);
   // Puts the cursor at a file position, reading the buffer afresh around it when the buffer
   // does not hold it. False when that read came up short of it: the cursor is then at the end

@@ -80,6 +80,13 @@ class SequenceReader {
   void Feed(uint8_t byte, uint64_t offset);
   // The text ends here: what is held back is decided as it stands.
   void Finish();
+  // Feeds a run of bytes that holds no ESC and no BS (nor, in UTF-8 text, a byte above 7Fh) and
+  // hands out what feeding them one by one and taking every unit would: `unit` receives units
+  // one at a time, `plain` runs of bytes each of which is a unit of its own (a character, or a
+  // TAB, CR or LF) with the offset of the first, without their attributes. For a reader of the
+  // text that needs no colours, such as the search, and takes most of it a run at a time.
+  template <typename Unit, typename Plain>
+  void FeedRun(std::string_view run, uint64_t offset, Unit unit, Plain plain);
   // A line begins: whatever is held back is forgotten, and the colours are the defaults. An LF
   // that the reader hands out begins the next line by itself.
   void StartLine();
@@ -146,6 +153,33 @@ class SequenceReader {
   bool holding_ = false;
   bool finished_ = false;
 };
+
+template <typename Unit, typename Plain>
+void SequenceReader::FeedRun(std::string_view run, uint64_t offset, Unit unit, Plain plain) {
+  ShownUnit next;
+  size_t i = 0;
+  // Byte by byte while a sequence or a character is under way, and for the run's first byte,
+  // which decides what is held before it: afterwards at most that byte is held.
+  do {
+    while (Next(next)) unit(next);
+    if (i == run.size()) return;
+    Feed(static_cast<uint8_t>(run[i]), offset + i);
+    ++i;
+    while (Next(next)) unit(next);
+  } while (sequenceLength_ > 0 || characterLength_ > 0 || inputCount_ > 0);
+  if (i + 1 >= run.size()) {
+    if (i < run.size()) Feed(static_cast<uint8_t>(run[i]), offset + i);
+    return;
+  }
+  // The bytes before the last one are no BS, so none joins what is held, and each is a unit of
+  // its own; the last one is fed, to be held while a BS may follow it.
+  FlushHeld();
+  while (Next(next)) unit(next);
+  const std::string_view middle = run.substr(i, run.size() - 1 - i);
+  plain(middle, offset + i);
+  if (middle.find('\n') != std::string_view::npos) graphics_ = {};
+  Feed(static_cast<uint8_t>(run.back()), offset + run.size() - 1);
+}
 
 // Every unit that `text` shows, read with `options` from its start (offset 0) to its end.
 std::vector<ShownUnit> ShowText(std::string_view text, const ReaderOptions& options);

@@ -22,51 +22,95 @@ bool IsContinuation(char b) {
   return (static_cast<uint8_t>(b) & 0xC0) == 0x80;
 }
 
-// The text as it shows, piece after piece, each byte beside the file offset it came from.
+// The text as it shows, piece after piece, each byte beside the file offset it came from. The
+// offsets are kept as breaks: where a byte does not come from the offset after the one before.
 class ShownText {
  public:
-  ShownText(TextEncoding encoding, uint64_t from) : reader_({true, encoding, {}}), from_(from) {}
+  ShownText(TextEncoding encoding, uint64_t from)
+      : reader_({true, encoding, {}}), utf8_(encoding == TextEncoding::kUtf8), from_(from) {}
 
   // The units of a piece of the file that begins at file offset `at`; `last`: the file ends
-  // with it. Units that begin before `from` are read and left out.
+  // with it. Units that begin before `from` are read and left out. The runs of bytes that hold
+  // no mark go to the reader a run at a time.
   void Add(std::string_view piece, uint64_t at, bool last) {
-    ShownUnit unit;
-    for (size_t i = 0; i < piece.size(); ++i) {
-      while (reader_.Next(unit)) Append(unit);
-      reader_.Feed(static_cast<uint8_t>(piece[i]), at + i);
+    const auto unit = [this](const ShownUnit& u) { Append(u.text(), u.offset); };
+    const auto plain = [this](std::string_view bytes, uint64_t offset) { Append(bytes, offset); };
+    for (size_t i = 0; i < piece.size();) {
+      size_t j = i;
+      while (j < piece.size() && !Special(static_cast<uint8_t>(piece[j]))) ++j;
+      if (j == i) ++j;  // a mark's byte alone
+      reader_.FeedRun(piece.substr(i, j - i), at + i, unit, plain);
+      i = j;
     }
+    ShownUnit u;
+    while (reader_.Next(u)) unit(u);
     if (last) reader_.Finish();
-    while (reader_.Next(unit)) Append(unit);
+    while (reader_.Next(u)) unit(u);
   }
 
   // Keeps the last `count` bytes (fewer, from the next character's start, in UTF-8 text), where
   // a match may begin that the next piece completes.
-  void KeepLast(size_t count, bool utf8) {
+  void KeepLast(size_t count) {
     size_t cut = text_.size() > count ? text_.size() - count : 0;
-    for (int i = 0; utf8 && i < 3 && cut < text_.size() && IsContinuation(text_[cut]); ++i) ++cut;
+    for (int i = 0; utf8_ && i < 3 && cut < text_.size() && IsContinuation(text_[cut]); ++i) ++cut;
+    if (cut == 0) return;
+    std::vector<Break> kept;
+    if (cut < text_.size()) kept.push_back({0, OffsetOf(cut)});
+    for (const Break& b : breaks_) {
+      if (b.index > cut) kept.push_back({b.index - cut, b.offset});
+    }
+    breaks_ = std::move(kept);
     text_.erase(0, cut);
-    offsets_.erase(offsets_.begin(), offsets_.begin() + static_cast<long>(cut));
   }
 
   const std::string& text() const { return text_; }
-  uint64_t OffsetOf(size_t index) const { return offsets_[index]; }
+  uint64_t OffsetOf(size_t index) const {
+    const auto b = std::upper_bound(breaks_.begin(), breaks_.end(), index,
+                                    [](size_t i, const Break& x) { return i < x.index; }) -
+                   1;
+    return b->offset + (index - b->index);
+  }
   // How many of the bytes come from file offset `at` or later.
   size_t BytesFrom(uint64_t at) const {
-    return static_cast<size_t>(offsets_.end() -
-                               std::lower_bound(offsets_.begin(), offsets_.end(), at));
+    size_t low = 0;
+    size_t high = text_.size();
+    while (low < high) {
+      const size_t mid = low + (high - low) / 2;
+      if (OffsetOf(mid) < at) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return text_.size() - low;
   }
 
  private:
-  void Append(const ShownUnit& unit) {
-    if (unit.offset < from_) return;
-    text_ += unit.text();
-    for (uint8_t i = 0; i < unit.length; ++i) offsets_.push_back(unit.offset + i);
+  struct Break {
+    size_t index;
+    uint64_t offset;
+  };
+
+  bool Special(uint8_t b) const { return b == 0x1B || b == 0x08 || (utf8_ && b >= 0x80); }
+
+  void Append(std::string_view bytes, uint64_t offset) {
+    if (offset < from_) {
+      const uint64_t skip = std::min<uint64_t>(bytes.size(), from_ - offset);
+      bytes.remove_prefix(static_cast<size_t>(skip));
+      offset += skip;
+    }
+    if (bytes.empty()) return;
+    if (text_.empty() || next_ != offset) breaks_.push_back({text_.size(), offset});
+    text_ += bytes;
+    next_ = offset + bytes.size();
   }
 
   SequenceReader reader_;
+  const bool utf8_;
   const uint64_t from_;
   std::string text_;
-  std::vector<uint64_t> offsets_;
+  std::vector<Break> breaks_;
+  uint64_t next_ = 0;  // the offset the byte after the text's last would come from
 };
 
 // The pattern as the file's encoding matches it: its bytes in a PC file, its characters in UTF-8
@@ -80,7 +124,6 @@ class ShownMatcher {
         characters_(pattern) {}
 
   bool Possible() const { return utf8_ || bytes_.has_value(); }
-  bool utf8() const { return utf8_; }
   // The most bytes of shown text a match takes.
   size_t Longest() const { return utf8_ ? characters_.MaxMatchBytes() : pc_.size(); }
   // The first match at or after `from` (a character's start), or npos.
@@ -164,7 +207,7 @@ int64_t FindInShownText(DosFiles& files, std::string_view fileName, std::u32stri
     if (position > countFrom) {
       counted.Count(raw, static_cast<size_t>(position - countFrom), countFrom);
     }
-    shown.KeepLast(matcher.Longest() - 1, matcher.utf8());
+    shown.KeepLast(matcher.Longest() - 1);
   }
   files.FileClose(handle);
   return 0;

@@ -40,6 +40,9 @@ std::vector<std::string> VersionText();
 struct PagerConventions {
   std::string shownName;  // the file line's name: the path as given, cut at the left
   int64_t startLine = 0;  // the line to bring to the top once the file shows; 0 for none
+  // The colours and overstrike other programs write for a terminal show as they are meant, in
+  // the window and to the search; false shows every byte as its glyph, as drk does.
+  bool marks = true;
 };
 
 // What a viewer run takes from its tail.

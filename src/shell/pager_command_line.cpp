@@ -8,7 +8,7 @@
 namespace drk {
 namespace {
 
-enum class Option { kTitle, kMono, kHelp, kVersion };
+enum class Option { kTitle, kMono, kRaw, kMarks, kHelp, kVersion };
 
 struct OptionName {
   char letter;
@@ -17,9 +17,12 @@ struct OptionName {
   bool takesText;
 };
 
-constexpr std::array<OptionName, 4> kOptions = {{
+// -R has no long name: it is there because users of other pagers type it.
+constexpr std::array<OptionName, 6> kOptions = {{
     {'t', "title", Option::kTitle, true},
     {'m', "mono", Option::kMono, false},
+    {'r', "raw", Option::kRaw, false},
+    {'R', "", Option::kMarks, false},
     {'h', "help", Option::kHelp, false},
     {'V', "version", Option::kVersion, false},
 }};
@@ -157,6 +160,12 @@ class Parser {
       case Option::kMono:
         command_.mono = true;
         break;
+      case Option::kRaw:
+        command_.raw = true;
+        break;
+      case Option::kMarks:
+        command_.raw = false;
+        break;
       case Option::kHelp:
         command_.run = PagerRun::kHelp;
         break;
@@ -187,6 +196,8 @@ std::vector<std::string> PagerHelpText() {
       "",
       "  -t, --title=TEXT  show TEXT at the top of the screen",
       "  -m, --mono        the monochrome colours, light grey on black",
+      "  -r, --raw         show escape sequences and backspaces as glyphs, as drk does",
+      "  -R                show the colours and overstrike in the text (the default)",
       "  +N                open with line N at the top (past the end: the last page)",
       "  -h, --help        show this help and leave",
       "  -V, --version     show the version and leave",

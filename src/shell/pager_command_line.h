@@ -17,8 +17,14 @@ struct PagerCommand {
   PagerRun run = PagerRun::kView;
   // The file to view, byte for byte as given; empty for standard input (`-`, or no FILE).
   std::optional<std::string> path;
+  // The name the file line shows for standard input, when program entry has put a named pipe
+  // given as FILE there (the parser never sets it); empty for (STDIN).
+  std::optional<std::string> standardInputName;
   std::string title;  // as given; empty when none was
   bool mono = false;
+  // `-r`: every byte of the file shows as its glyph, as drk shows it; otherwise (and after `-R`)
+  // the colours and overstrike other programs write for a terminal show as they are meant.
+  bool raw = false;
   // The line to open at (`+N`); 0 when none was asked for. Larger numbers than this type holds
   // read as its largest value: past the end of any file.
   int64_t startLine = 0;

@@ -149,8 +149,9 @@ int RunPager(Machine& machine, const PagerCommand& command) {
   args.fileName = command.path ? kGivenFileName : kStandardInputName;
   args.title = command.title.empty() ? std::string(kDefaultTitle) : CutWithArrow(command.title, 78);
   args.colorScheme = command.mono ? "MONO" : "COLOR";
-  args.pager = PagerConventions{command.path ? FileLineName(*command.path) : kStandardInputName,
-                                command.startLine};
+  const std::optional<std::string>& shown = command.path ? command.path : command.standardInputName;
+  args.pager = PagerConventions{shown ? FileLineName(*shown) : kStandardInputName,
+                                command.startLine, !command.raw};
   Screen screen(machine.video());
   const ViewerEnd end = RunViewer(machine, screen, args);
   screen.SetCursorVisible(1);

@@ -17,10 +17,10 @@
 #include "screen/keys.h"
 #include "screen/main_layout.h"
 #include "screen/palette.h"
+#include "screen/sequence_reader.h"
 #include "screen/window.h"
 #include "search/find_pattern.h"
 #include "search/utf8_pattern.h"
-#include "shell/line_start.h"
 #include "shell/main_screen.h"
 #include "shell/pager_keys.h"
 
@@ -39,8 +39,7 @@ int16_t BoundColOffset(int value) {
 class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
-      : dos_(machine.dos()),
-        notices_(machine.notices()),
+      : notices_(machine.notices()),
         screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
@@ -75,6 +74,10 @@ class Viewer {
       texts.fileName = args_.pager->shownName;
       texts.nameAsGiven = true;
       startLinePending_ = args_.pager->startLine > 1;
+      if (args_.pager->marks) {
+        engine_.ShowMarks(SchemeMarkupColours(args_.colorScheme == "MONO", palette_[6] & 0xFF));
+        search_.Marks = true;
+      }
     }
     PaintMainScreen(screen_, palette_, texts);
 
@@ -149,17 +152,12 @@ class Viewer {
 
   // The line the run was asked to open at comes to the top on the first turn that leaves no key
   // for the engine and no redraw, so that it replaces nothing the user typed: the next call
-  // brings its first byte to the top, or shows the end page when the file has no such line.
+  // brings it to the top as Go To Line does, or shows the end page when the file has no such
+  // line.
   void GoToStartLine() {
     if (key_ != 0 || action_ != BrowseContinue) return;
     startLinePending_ = false;
-    const std::optional<uint64_t> start =
-        LineStart(files_, dos_, engineFileName_, args_.pager->startLine);
-    if (!start) {
-      key_ = kKeyEnd;
-    } else if (*start > 0) {
-      state_.TargetOffset = *start;
-    }
+    state_.TargetLine = static_cast<uint64_t>(args_.pager->startLine);
   }
 
   // The mouse rules, in the order of their numbers; a button held repeats its rule each turn.
@@ -370,7 +368,6 @@ class Viewer {
     screen_.ClearScreen(-1);
   }
 
-  Dos& dos_;
   HostNotices& notices_;
   Screen& screen_;
   Input input_;

@@ -106,6 +106,11 @@ class ModelViewer {
         break;
       }
     }
+    // The empty place after a final LF holds no byte either.
+    if (!ended_ && top_ > 0 && lines_.starts[top_] == lines_.size) {
+      Down();
+      for (int i = 0; i < height_ - 2; ++i) Up();
+    }
     Draw();
   }
 

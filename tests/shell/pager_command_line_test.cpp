@@ -18,6 +18,7 @@ struct LineCase {
   bool mono = false;
   int64_t startLine = 0;
   std::string error = {};
+  bool raw = false;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -36,6 +37,7 @@ TEST_P(PagerLineTest, ReadsAsAUnixPagerReadsIt) {
   EXPECT_EQ(command.title, c.title);
   EXPECT_EQ(command.mono, c.mono);
   EXPECT_EQ(command.startLine, c.startLine);
+  EXPECT_EQ(command.raw, c.raw);
 }
 
 constexpr PagerRun kView = PagerRun::kView;
@@ -67,6 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--m", "f"}, kView, "f", "", true},
         LineCase{{"-mt", "T", "f"}, kView, "f", "T", true},
         LineCase{{"-mtT", "f"}, kView, "f", "T", true},
+        LineCase{{"-r", "f"}, kView, "f", "", false, 0, "", true},
+        LineCase{{"f", "--raw"}, kView, "f", "", false, 0, "", true},
+        LineCase{{"-R", "f"}, kView, "f"},
+        LineCase{{"-rR"}, kView},
+        LineCase{{"-Rmr"}, kView, std::nullopt, "", true, 0, "", true},
+        LineCase{{"--raw=no"}, kError, {}, {}, false, 0, "option '--raw' takes no argument"},
+        LineCase{{"--R"}, kError, {}, {}, false, 0, "unknown option '--R'"},
         LineCase{{"+5000", "f"}, kView, "f", "", false, 5000},
         LineCase{{"f", "+0"}, kView, "f", "", false, 0},
         LineCase{{"+99999999999999999999999", "f"}, kView, "f", "", false, kLargest},

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace drk {
 namespace {
@@ -13,13 +13,17 @@ namespace {
 constexpr uint32_t kFileChanges = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
 constexpr uint32_t kNameChanges = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
 
+// The descriptor's own link, which names its file even when the file has been renamed since
+// the open.
+std::string LinkOf(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
 // The path a descriptor was opened by, as the system knows it now; empty when it has none
 // (an unnamed file, or no /proc).
 std::string PathOf(int fd) {
-  char link[40];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   std::error_code error;
-  const std::filesystem::path path = std::filesystem::read_symlink(link, error);
+  const std::filesystem::path path = std::filesystem::read_symlink(LinkOf(fd), error);
   if (error || !path.is_absolute()) return {};
   const std::string text = path.string();
   return text.ends_with(" (deleted)") ? std::string() : text;
@@ -53,10 +57,7 @@ void FileWatch::Add(uint16_t handle, int fd) {
   if (path.empty()) return;
   const std::filesystem::path name(path);
   Watched watched;
-  // The descriptor's own link names the file even when it has been renamed since the open.
-  char link[40];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  watched.file = AddWatch(link, kFileChanges);
+  watched.file = AddWatch(LinkOf(fd), kFileChanges);
   watched.directory = AddWatch(name.parent_path().string(), kNameChanges | IN_ONLYDIR);
   watched.name = name.filename().string();
   if (watched.file < 0 && watched.directory < 0) return;

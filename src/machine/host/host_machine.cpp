@@ -1,5 +1,10 @@
 #include "machine/host/host_machine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <utility>
 
 #include "machine/host/pipe_copy.h"
@@ -99,6 +104,26 @@ HostMachine::HostMachine(std::string commandTail, const TerminalEnvironment& env
   dos_.WhenInterrupted([this] { devices_->screen.tty().ActOnSignals(); });
 }
 HostMachine::~HostMachine() = default;
+
+void HostMachine::UsePagerConventions(const std::optional<std::string>& givenPath) {
+  if (givenPath) dos_.NameGivenFile(*givenPath);
+  dos_.LetStandardInputBeRead();
+  if (!devices_->screen.caps().fullScreen) dos_.TellStandardOutputIsNoConsole();
+}
+
+// The open waits for a writer, as any reader of a named pipe does; a shell's `<(command)` has
+// one already.
+bool HostMachine::PutNamedPipeOnStandardInput(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+  int fd;
+  while ((fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  if (fd < 0) return false;
+  const bool put = ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+  ::close(fd);
+  return put;
+}
 
 VideoBios& HostMachine::video() {
   return devices_->video;

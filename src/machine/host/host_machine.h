@@ -27,12 +27,13 @@ class HostMachine : public Machine {
   ~HostMachine() override;
 
   // The host's side of a run with a Unix pager's conventions: kGivenFileName leads to the path
-  // the command line named (when it named one), byte for byte, and standard input can be read
-  // as handle 0, to pass it through.
-  void UsePagerConventions(const std::optional<std::string>& givenPath) {
-    if (givenPath) dos_.NameGivenFile(*givenPath);
-    dos_.LetStandardInputBeRead();
-  }
+  // the command line named (when it named one), byte for byte, standard input can be read as
+  // handle 0, to pass it through, and a terminal that cannot show the screen is no console.
+  void UsePagerConventions(const std::optional<std::string>& givenPath);
+  // When `path` names a named pipe (mkfifo, or a shell's `<(command)`), opens it in place of
+  // standard input, so that the run views or passes on what it sends as it does standard
+  // input's. False, with nothing changed, for anything else or a pipe that cannot be opened.
+  static bool PutNamedPipeOnStandardInput(const std::string& path);
 
   Dos& dos() override { return readAhead_; }
   VideoBios& video() override;

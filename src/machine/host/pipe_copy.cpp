@@ -44,15 +44,6 @@ int CreatePrivateFile(const std::string& dir) {
   return named;
 }
 
-// The controlling terminal on standard input, where there is one; otherwise standard input
-// stays as it was and the terminal reports that it cannot start.
-void TerminalOnStandardInput() {
-  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;
-  ::dup2(tty, STDIN_FILENO);
-  ::close(tty);
-}
-
 }  // namespace
 
 StandardInputCopy::~StandardInputCopy() {
@@ -74,7 +65,7 @@ uint16_t StandardInputCopy::Begin() {
   if (::isatty(STDIN_FILENO) == 1) return kDosFileNotFound;
   const int input = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
   if (input < 0) return FailureCode(errno);
-  TerminalOnStandardInput();
+  TerminalTty::TerminalOnStandardInput();
   if (S_ISREG(st.st_mode)) {
     file_ = input;
     inPlace_ = true;

@@ -1,6 +1,7 @@
 #include "machine/host/terminal_screen.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <new>
 #include <string_view>
@@ -33,6 +34,12 @@ void HostScreen::Start() {
   if (tty_.started()) {
     tty_.ActOnSignals();
     return;
+  }
+  // A run that views a file reads nothing from standard input: when that is not the terminal
+  // (`command | drk /FILE`), the keys come from the controlling terminal, as they do for a run
+  // that views standard input.
+  if (!input_.begun() && ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDIN_FILENO) != 1) {
+    TerminalTty::TerminalOnStandardInput();
   }
   if (!TerminalTty::Available()) throw TerminalUnavailable(Unavailable());
   if (!caps_.fullScreen) {

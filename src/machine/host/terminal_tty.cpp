@@ -182,6 +182,13 @@ bool TerminalTty::Available() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
+void TerminalTty::TerminalOnStandardInput() {
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return;
+  ::dup2(tty, STDIN_FILENO);
+  ::close(tty);
+}
+
 int64_t TerminalTty::NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

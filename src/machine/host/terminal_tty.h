@@ -24,6 +24,9 @@ class TerminalTty {
 
   // Standard input and standard output are both terminals.
   static bool Available();
+  // Puts the controlling terminal (/dev/tty) on standard input, where there is one, so that
+  // keys come in there whatever standard input was; otherwise standard input stays as it was.
+  static void TerminalOnStandardInput();
   // Milliseconds of a steady clock.
   static int64_t NowMs();
   // Waits up to `timeoutMs` (0: only a look) for another descriptor to have something to read

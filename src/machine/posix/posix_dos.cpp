@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "machine/unicode.h"
+
 namespace drk {
 
 namespace {
@@ -126,32 +128,6 @@ void PutDosStamp(FindArea& area, time_t mtime) {
           static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday));
 }
 
-// The length of the well-formed UTF-8 sequence that starts `bytes`, or 0.
-size_t Utf8SequenceLength(std::span<const uint8_t> bytes) {
-  const uint8_t lead = bytes[0];
-  size_t length = 0;
-  uint8_t low = 0x80;  // the range of the byte after the lead
-  uint8_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length || bytes[1] < low || bytes[1] > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
-  }
-  return length;
-}
-
 bool IsControl(uint8_t byte) {
   return (byte < 0x20 && byte != '\r' && byte != '\n' && byte != '\t') || byte == 0x7F ||
          (byte >= 0x80 && byte <= 0x9F);
@@ -169,19 +145,17 @@ std::string ShownOnTerminal(std::span<const uint8_t> bytes, bool utf8) {
       ++at;
       continue;
     }
-    const size_t length = Utf8SequenceLength(bytes.subspan(at));
-    if (length == 0) {
+    // C2 80 to C2 9F encode the C1 controls: one "?" for the two bytes.
+    const bool c1 =
+        byte == 0xC2 && at + 1 < bytes.size() && bytes[at + 1] <= 0x9F && bytes[at + 1] >= 0x80;
+    const Utf8Char c = DecodeUtf8(bytes.data() + at, bytes.size() - at);
+    if (c1 || !c.wellFormed) {
       shown += '?';
-      ++at;
+      at += c1 ? 2 : 1;
       continue;
     }
-    // C2 80 to C2 9F encode the C1 controls.
-    if (byte == 0xC2 && bytes[at + 1] <= 0x9F) {
-      shown += '?';
-    } else {
-      shown.append(reinterpret_cast<const char*>(bytes.data() + at), length);
-    }
-    at += length;
+    shown.append(reinterpret_cast<const char*>(bytes.data() + at), static_cast<size_t>(c.length));
+    at += static_cast<size_t>(c.length);
   }
   return shown;
 }
@@ -484,7 +458,7 @@ DosReply PosixDos::DeviceInformation(uint16_t handle) {
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0) return Refuse(kDosInvalidHandle, kDosInvalidHandle);
   if (!S_ISCHR(st.st_mode)) return {false, kFileOnDriveC};
-  if (::isatty(fd) != 1) return {false, kDeviceIsDevice};
+  if (::isatty(fd) != 1 || (handle == 1 && !stdoutIsConsole_)) return {false, kDeviceIsDevice};
   return {false, kDeviceIsDevice | kDeviceConsoleInput | kDeviceConsoleOutput};
 }
 

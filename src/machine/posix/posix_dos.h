@@ -96,6 +96,9 @@ class PosixDos : public Dos {
   // Lets reads of handle 0 take what standard input sends, for a run that passes it through to
   // standard output; otherwise handle 0 is refused like the other standard handles.
   void LetStandardInputBeRead() { standardInputReadable_ = true; }
+  // Standard output (handle 1) reads as a device that is not the console, for a run on a
+  // terminal that cannot show the screen: a pager then passes its text through.
+  void TellStandardOutputIsNoConsole() { stdoutIsConsole_ = false; }
 
   // Handles 0 to 4 are the standard DOS handles; files get 5 and up, the lowest free first.
   static constexpr uint16_t kFirstFileHandle = 5;
@@ -145,6 +148,7 @@ class PosixDos : public Dos {
   KeptFile* standardInput_ = nullptr;
   std::optional<std::string> givenFile_;
   bool standardInputReadable_ = false;
+  bool stdoutIsConsole_ = true;  // handle 1 is the console when it is a terminal
   std::function<void()> interrupted_;
   // The host file offset of each descriptor, as far as this object has moved it.
   static constexpr int64_t kPositionUnknown = -1;

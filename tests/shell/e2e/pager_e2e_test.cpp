@@ -2,6 +2,7 @@
 // messages and exit statuses, and its output piped on, in a real pseudo-terminal or a shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,42 @@ TEST_F(PagerE2e, OutputThatIsNotATerminalGetsTheBytes) {
   EXPECT_EQ(Shell(DORSIK_PROGRAM " --bogus 2>&1", status),
             "dorsik: unknown option '--bogus'; try 'dorsik --help'\n");
   EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// A named pipe given as the file, made by the shell's process substitution or by mkfifo, is
+// viewed as standard input is, under the name given; with the output redirected it passes
+// through.
+TEST_F(PagerE2e, ANamedPipeIsViewedAsStandardInputIs) {
+  const std::string fifo = (dir_.path() / "the fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string dorsik = DORSIK_PROGRAM;
+  const struct {
+    std::string command;
+    std::string shown;  // in the file line
+  } cases[] = {
+      {"exec " + dorsik + " <(printf 'from a fifo\\n')", "/dev/fd/"},
+      {"printf 'from a fifo\\n' > " + Quoted(fifo) + " & exec " + dorsik + " " + Quoted(fifo),
+       "the fifo "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    PtySession session(kXterm, {"/bin/bash", "-c", c.command});
+    ASSERT_TRUE(session.WaitForRow(3, "║from a fifo")) << session.Picture();
+    EXPECT_NE(FileLine(session).find(c.shown), std::string::npos) << FileLine(session);
+    LeaveWithQ(session);
+  }
+  int status = 0;
+  EXPECT_EQ(Shell("bash -c '" + dorsik + " <(printf ab) | cat'", status), "ab");
+  EXPECT_EQ(status, 0);
+}
+
+// A terminal that cannot show a full screen gets the text, as a redirected output does.
+TEST_F(PagerE2e, ADumbTerminalGetsTheText) {
+  const std::string file = dir_.Write("notes.txt", "a\nb\n");
+  PtySession session({{"TERM", "dumb"}}, {DORSIK_PROGRAM, file});
+  const int status = session.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(session.raw(), "a\r\nb\r\n");  // the pty adds a CR before each LF
 }
 
 TEST_F(PagerE2e, StandardInputRedirectedOrPiped) {

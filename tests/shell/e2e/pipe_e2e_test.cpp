@@ -140,6 +140,25 @@ class PipeE2e : public ::testing::Test {
   std::vector<test::Env> env_ = test::kXterm;
 };
 
+// A file named while standard input is a pipe: the file is viewed, the pipe is left unread and
+// the keys come from the controlling terminal, for drk and dorsik alike.
+TEST_F(PipeE2e, AFileNamedWhileStandardInputIsAPipeTakesItsKeysFromTheTerminal) {
+  const std::string file = dir_.Write("named.txt", test::NumberedLines(40));
+  for (const std::vector<std::string>& argv :
+       {std::vector<std::string>{DRK_PROGRAM, test::DosField(file)},
+        std::vector<std::string>{DORSIK_PROGRAM, file}}) {
+    SCOPED_TRACE(argv[0]);
+    InputPipe pipe;
+    ASSERT_TRUE(pipe.Write("not the file\n"));
+    PtySession session(env_, argv, pipe.reader());
+    pipe.CloseRead();
+    ASSERT_TRUE(session.WaitForRow(3, "║line 1 ")) << session.Picture();
+    session.Send("\x1b[6~");  // PgDn
+    ASSERT_TRUE(session.WaitForRow(3, "║line 18 ")) << session.Picture();
+    LeaveByTheLabel(session);
+  }
+}
+
 TEST_F(PipeE2e, PipedLinesShowWithTheirSourceSizeAndTheTimeOfTheRun) {
   struct Case {
     const char* what;
