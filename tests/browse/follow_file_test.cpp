@@ -141,6 +141,20 @@ TEST_F(FollowFileTest, AWindowOverLongLinesShowsWhatArrivesAndFollowsTheEnd) {
   h.Close();
 }
 
+// A system file made as it is read measures 0 at its end although it holds text: it is not
+// taken as cut short, over and over.
+TEST_F(FollowFileTest, AFileWhoseEndMeasuresBelowItsTextIsNotCutShort) {
+  const std::string path = "/proc/self/environ";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+  EngineHarness h(path);
+  h.Open();
+  ASSERT_LT(h.state.LineNo, 0);
+  ASSERT_NE(h.Row(0), std::string(78, '\0'));
+  Idle(h);
+  EXPECT_EQ(h.engine.TakeFileChange(), FileChange::kNone);
+  h.Close();
+}
+
 TEST_F(FollowFileTest, HomeReadsTheStartAgainOnceTheSizeChanged) {
   const std::string path = dir_.Write("a.log", NumberedLines(3));
   EngineHarness h(path);
