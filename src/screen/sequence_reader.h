@@ -73,8 +73,9 @@ class SequenceReader {
   explicit SequenceReader(const ReaderOptions& options)
       : options_(options), utf8_(options.encoding == TextEncoding::kUtf8) {}
 
-  // The next unit, once the bytes fed so far decide it; false when the reader needs the next
-  // byte (Feed) or the news that the text ended (Finish).
+  // The next unit, once the bytes fed so far decide it (the colours end with their line: after
+  // an LF they are the defaults); false when the reader needs the next byte (Feed) or the news
+  // that the text ended (Finish).
   bool Next(ShownUnit& unit);
   // Takes the next byte of the text, which stands at `offset`. Only after Next said false.
   void Feed(uint8_t byte, uint64_t offset);
@@ -87,9 +88,6 @@ class SequenceReader {
   // text that needs no colours, such as the search, and takes most of it a run at a time.
   template <typename Unit, typename Plain>
   void FeedRun(std::string_view run, uint64_t offset, Unit unit, Plain plain);
-  // A line begins: whatever is held back is forgotten, and the colours are the defaults. An LF
-  // that the reader hands out begins the next line by itself.
-  void StartLine();
   // Forgets what is held back and ready up to and including an LF; true when one was among it.
   // After a false the next byte to feed is the one after the last byte fed; either way the next
   // line's colours are the defaults.
@@ -118,6 +116,7 @@ class SequenceReader {
     uint64_t backspaceOffset = 0;
     Graphics graphics;  // the line's colours when it came
   };
+
   void Process(Byte b);
   void Character(const ShownUnit& c);
   void Escape(Byte b);
