@@ -167,10 +167,11 @@ void SequenceReader::FeedRun(std::string_view run, uint64_t offset, Unit unit, P
     while (Next(next)) unit(next);
   } while (sequenceLength_ > 0 || characterLength_ > 0 || inputCount_ > 0);
   // The run's last character, which is fed, to be held while a BS may follow it: its last byte,
-  // or in UTF-8 text the bytes from the last one that begins a character.
+  // or in UTF-8 text the bytes from the last one that is no continuation byte, where a character
+  // begins whatever comes before it.
   size_t last = run.size() - 1;
   const auto continues = [&](size_t at) { return (static_cast<uint8_t>(run[at]) & 0xC0) == 0x80; };
-  while (utf8_ && last > i && run.size() - last < 4 && continues(last)) --last;
+  while (utf8_ && last > i && continues(last)) --last;
   const auto feedFrom = [&](size_t from) {
     for (; from < run.size(); ++from) {
       Feed(static_cast<uint8_t>(run[from]), offset + from);

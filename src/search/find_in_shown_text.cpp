@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/cp437.h"
 #include "machine/unicode.h"
 #include "screen/sequence_reader.h"
 #include "search/find_in_file.h"
@@ -119,6 +120,34 @@ class ShownText {
   static bool Special(uint8_t b) { return b == 0x1B || b == 0x08; }
 
   void Append(std::string_view bytes, uint64_t offset) {
+    if (!utf8_) {
+      AppendBytes(bytes, offset);
+      return;
+    }
+    // In UTF-8 text an ill-formed byte goes in as the character the screen shows for it, its
+    // code page 437 glyph, so that it can never join the bytes after it into a character.
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t plain = 0;  // the bytes from here on that go in as they are
+    for (size_t i = 0; i < bytes.size();) {
+      if (b[i] < 0x80) {
+        ++i;
+        continue;
+      }
+      const Utf8Char c = DecodeUtf8(b + i, bytes.size() - i);
+      if (c.wellFormed) {
+        i += static_cast<size_t>(c.length);
+        continue;
+      }
+      AppendBytes(bytes.substr(plain, i - plain), offset + plain);
+      std::string glyph;
+      AppendUtf8(glyph, Cp437Glyph(b[i]));
+      AppendBytes(glyph, offset + i);
+      plain = ++i;
+    }
+    AppendBytes(bytes.substr(plain), offset + plain);
+  }
+
+  void AppendBytes(std::string_view bytes, uint64_t offset) {
     if (bytes.empty()) return;
     if (text_.empty() || next_ != offset) breaks_.push_back({text_.size(), offset});
     text_ += bytes;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/cp437.h"
 #include "machine/scripted/scripted_dos.h"
 #include "screen/sequence_reader.h"
 #include "search/find_in_file.h"
@@ -88,8 +89,13 @@ std::vector<int64_t> ShownMatches(const std::string& contents, const std::string
   std::string shown;
   std::vector<uint64_t> offsets;
   for (const ShownUnit& u : ShowText(contents, {true, encoding, {}})) {
-    shown += u.text();
-    for (uint8_t i = 0; i < u.length; ++i) offsets.push_back(u.offset);
+    // An ill-formed byte of UTF-8 text is the glyph the screen shows for it.
+    if (encoding == TextEncoding::kUtf8 && u.length == 1 && u.bytes[0] >= 0x80) {
+      AppendUtf8(shown, Cp437Glyph(u.bytes[0]));
+    } else {
+      shown += u.text();
+    }
+    offsets.resize(shown.size(), u.offset);
   }
   std::vector<int64_t> matches;
   const PatternMatcher bytes(pattern);
