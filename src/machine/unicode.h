@@ -58,7 +58,6 @@ inline Utf8Char DecodeUtf8(const uint8_t* p, size_t n) {
   return {code, length, true};
 }
 
-
 // True when `bytes` hold at least one well-formed multi-byte sequence and no ill-formed one, or
 // begin with a byte-order mark. A sequence cut by the end is ignored when `full` (more of the
 // file follows); otherwise it counts as ill-formed.
