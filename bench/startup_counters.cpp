@@ -7,10 +7,15 @@
 // MODE is what the user does while the viewer starts:
 //   quiet      nothing;
 //   typeahead  PgDn and PgUp sent at once, before the viewer has set up its terminal;
+//   race       letters, Enter and Backspace sent 0 to 20 ms after the start (the run's number
+//              picks the delay), so that some arrive while the viewer switches the terminal
+//              from its line mode, which echoes them, to raw input;
 //   resize     the terminal shrinks to 24 rows and grows back at once;
 //   harness    nothing, but the counters are read as the end-to-end tests once read them: the
 //              row's text from byte 62, which is cell 62 only while every cell before it is
-//              ASCII.
+//              ASCII;
+//   split      nothing, but the emulator is fed one byte at a time, so that every escape
+//              sequence and every UTF-8 character of the output arrives cut.
 // Each run waits up to 10 s for the counters to read "L: 00001  C: 00000" (cells 63 to 80 of
 // row 23), then watches 200 ms more and checks them again. A run that fails keeps the bytes
 // the program wrote in KEEP_DIR (default /tmp) and replays them into a fresh emulator, in one
@@ -101,7 +106,7 @@ struct Outcome {
   std::string raw;
 };
 
-Outcome StartUp(const std::string& drk, const std::string& file, const std::string& mode) {
+Outcome StartUp(const std::string& drk, const std::string& file, const std::string& mode, int run) {
   Outcome outcome;
   Emulator emulator;
   winsize size{25, 80, 0, 0};
@@ -118,6 +123,7 @@ Outcome StartUp(const std::string& drk, const std::string& file, const std::stri
     _exit(127);
   }
   const Clock::time_point start = Clock::now();
+  bool typed = mode != "race";
   if (mode == "typeahead") {
     (void)!write(master, "\x1b[6~\x1b[5~", 8);
   } else if (mode == "resize") {
@@ -135,15 +141,31 @@ Outcome StartUp(const std::string& drk, const std::string& file, const std::stri
     const ssize_t n = read(master, buffer, sizeof buffer);
     if (n <= 0) return;
     outcome.raw.append(buffer, static_cast<size_t>(n));
-    emulator.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    if (mode == "split") {
+      for (ssize_t i = 0; i < n; ++i) emulator.Feed(std::string_view(buffer + i, 1));
+    } else {
+      emulator.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    }
   };
+  const Clock::time_point typeAt = start + std::chrono::microseconds((run * 7919) % 20000);
   const Clock::time_point deadline = start + std::chrono::seconds(10);
-  while (emulator.Counters(harness) != kCounters && Clock::now() < deadline) pump(10);
+  while ((!typed || emulator.Counters(harness) != kCounters) && Clock::now() < deadline) {
+    if (!typed && Clock::now() >= typeAt) {
+      (void)!write(master, "ab\r\x7f", 4);
+      typed = true;
+    }
+    pump(typed ? 10 : 0);
+  }
   outcome.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(200);
   while (Clock::now() < settle) pump(10);
   outcome.seen = emulator.Counters(harness);
-  outcome.ok = outcome.seen == kCounters;
+  // The frame's top left corner and the key line's first label stay where they belong.
+  outcome.ok = outcome.seen == kCounters && emulator.Cells(0, 0, 1) == "\u2554" &&
+               emulator.Cells(24, 0, 8) == "Esc-Exit";
+  if (!outcome.ok) {
+    for (int row = 0; row < 25; ++row) outcome.seen += "\n" + emulator.Cells(row, 0, 80);
+  }
   kill(pid, SIGTERM);
   const Clock::time_point end = Clock::now() + std::chrono::seconds(2);
   while (waitpid(pid, nullptr, WNOHANG) != pid) {
@@ -179,8 +201,9 @@ void Explain(const Outcome& outcome, const std::string& keepDir, int worker, int
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: %s DRK FILE RUNS WORKERS quiet|typeahead|resize|harness [DIR]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr, "usage: %s DRK FILE RUNS WORKERS quiet|typeahead|race|resize|harness|split [DIR]\n",
+        argv[0]);
     return 2;
   }
   const std::string drk = argv[1], file = argv[2], mode = argv[5];
@@ -195,7 +218,7 @@ int main(int argc, char** argv) {
       int failed = 0;
       double slowest = 0;
       for (int run = w; run < runs; run += workers) {
-        const Outcome outcome = StartUp(drk, file, mode);
+        const Outcome outcome = StartUp(drk, file, mode, run);
         slowest = std::max(slowest, outcome.ms);
         if (!outcome.ok) {
           ++failed;

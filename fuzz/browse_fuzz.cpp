@@ -1,10 +1,12 @@
 // Fuzz target: the first bytes choose a window, a tab width and a run of calls (motion keys,
-// targets, scrolls, redraws, short reads, failing reads and seeks, a file that shrinks or
-// vanishes); the rest is the file. Every call must stay inside the buffer, and the record must
-// stay sound: the top line inside the buffer, the line number never 0. While the file is as it
-// was opened, the top line starts a line of the file and the line number counts the lines
-// before it. A failure of the engine's own reads is recorded nowhere, and the last close leaves
-// no handle open.
+// targets, lines to go to, scrolls, redraws, short reads, failing reads and seeks, a file that
+// shrinks or vanishes, or grows by another copy of its bytes); the rest is the file. Every call
+// must stay inside the buffer, and the record must stay sound: the top line inside the buffer,
+// the line number never 0. While the file is as it was opened (or grown by whole copies), the
+// top line starts a line of the file and the line number counts the lines before it; without
+// faults, a line to go to that holds a byte comes to the top, and any other gives the end. A
+// failure of the engine's own reads is recorded nowhere, and the last close leaves no handle
+// open.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "browse/browse_file.h"
+#include "browse/draw_window.h"
 #include "dosfile/dosfile.h"
 #include "machine/scripted/scripted_machine.h"
 #include "screen/input.h"
@@ -73,6 +76,21 @@ void CheckTopLine(const drk::BrowseState& s, const RepeatedFile& file) {
   CHECK(number == 1 + file.LineFeedsBefore(top));
 }
 
+// After Go To Line: a line that holds a byte is the top line; any other (past the end, or the
+// empty one after a final LF) gives the end, with the file's last line of text in the window.
+void CheckLineReached(const drk::BrowseState& s, const RepeatedFile& file, uint64_t line) {
+  const uint64_t lines = 1 + file.lineFeeds * file.repeat;
+  const bool endsWithLineFeed = file.size() > 0 && file.At(file.size() - 1) == '\n';
+  const uint64_t lastOfText = endsWithLineFeed ? lines - 1 : lines;
+  const uint64_t number = s.LineNo < 0 ? 0u - static_cast<uint64_t>(int64_t{s.LineNo}) : s.LineNo;
+  if (line <= lastOfText) {
+    CHECK(number == line);
+  } else {
+    CHECK(s.LineNo < 0);
+    CHECK(number <= lastOfText);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -114,14 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t key = 0;
   uint16_t action = BrowseOpen;
   engine.BrowseFile(FilePath(), key, action, state, buffer);
-  const uint64_t total = file.size();
+  uint64_t total = file.size();
   bool unchanged = fileSize > 0;
   if (unchanged) CheckTopLine(state, file);
   constexpr uint8_t kCriticalErrors[] = {2, 11, 12};  // drive not ready, read fault, general
+  bool faulted = false;  // a short or failed read or seek was asked for: a line may be cut short
   for (size_t i = 0; i < calls; ++i) {
     const uint8_t step = steps[i];
     action = BrowseContinue;
     key = 0;
+    uint64_t line = 0;
     if (step < 160) {
       key = static_cast<int16_t>(-71 - step % 11);
     } else if (step < 192) {
@@ -131,15 +151,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       action = BrowseRedraw;
     } else if (step < 232) {
       machine.scriptedDos().ShortenNextRead(static_cast<uint16_t>((step - 224) * 1000));
+      faulted = true;
     } else if (step < 240) {
       machine.scriptedDos().FailNext(step < 236 ? DosService::Read : DosService::Seek,
                                      kCriticalErrors[step % 3]);
+      faulted = true;
     } else if (step < 248) {
       // The file shrinks under the viewer, or (the last step) is emptied and removed.
       std::error_code gone;  // it may have been removed already
       std::filesystem::resize_file(FilePath(), step == 247 ? 0 : total * (step - 240) / 7, gone);
       if (step == 247) std::filesystem::remove(FilePath(), gone);
       unchanged = false;
+    } else if (step < 252) {
+      // Go To Line: the middle, the last line of text, the one after it, or far past the end.
+      const uint64_t lines = 1 + file.lineFeeds * file.repeat;
+      const uint64_t choices[] = {1 + lines / 2, lines - 1, lines, 9'999'999'999};
+      line = std::max<uint64_t>(choices[step - 248], 1);
+      state.TargetLine = line;
+    } else if (step < 254) {
+      // The file grows by one more copy of its bytes, as a log does while it is viewed.
+      std::ofstream out(FilePath(), std::ios::binary | std::ios::app);
+      out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+      ++file.repeat;
+      total = file.size();
     } else {
       key = 27;  // closes the file; a later call reads nothing
     }
@@ -148,8 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(state.LineNo != 0);
     CHECK(state.DataEnd == kEndNotInBuffer || state.DataEnd <= kViewBufferSize);
     CHECK(state.TargetOffset == 0);
+    CHECK(state.TargetLine == 0);
     CHECK(files.DosErrorFlag() == 0);
     if (unchanged) CheckTopLine(state, file);
+    if (unchanged && !faulted && line != 0 && WindowHeight(state) > 2) {
+      CheckLineReached(state, file, line);
+    }
     if (action == BrowseQuit) break;
   }
   action = BrowseClose;

@@ -84,7 +84,7 @@ finish format "formatting (clang-format 14)"
 finish build "build and test (warnings are errors), and build the benchmarks"
 finish sanitized "build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 finish without_tools "build without GoogleTest and libvterm"
-finish fuzz "fuzzing the viewer engine, the terminal input decoder, both command lines, the line editor and the search"
+finish fuzz "fuzzing the viewer engine, the terminal input decoder, both command lines, the line editor, the search and the sequence reader"
 echo "== smoke run of the viewer in tmux"
 tests/machine/host/tmux_smoke.sh 'expect:Welcome to Dorsik' 'keys:PageDown' 'expect:L: 00018' \
   'keys:End' 'expect:L: *END*' 'expect:last line of the sample file' 'keys:Home' \

@@ -76,6 +76,7 @@ class BrowseEngine {
   // The idle call's look at a file that may change while it is viewed (follow_file.cpp).
   void WatchFile(ViewBuffer& buffer);
   bool ReplacedUnderItsName(uint64_t end);
+  bool HoldsByteBefore(uint64_t position);
   bool Reopen();
   void ShowNewEnd(ViewCursor& view);
   void FollowTheEnd(ViewCursor& view);

@@ -2,6 +2,7 @@
 // arrives, changes while it is viewed; while the window shows the end of the data, what has
 // changed shows by itself, without a key. A window that does not show the end never moves.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "browse/browse_file.h"
@@ -33,7 +34,7 @@ void BrowseEngine::WatchFile(ViewBuffer& buffer) {
   if (end.carry) return;
   const uint64_t before = size_.value_or(end.position);
   size_ = end.position;
-  if (record_.LineNo >= 0 || record_.DataEnd == kEndNotInBuffer) return;
+  if (record_.LineNo >= 0) return;
   if (ReplacedUnderItsName(end.position) && Reopen()) {
     ViewCursor view = Cursor(buffer);
     ShowNewEnd(view);
@@ -41,11 +42,17 @@ void BrowseEngine::WatchFile(ViewBuffer& buffer) {
     return;
   }
   ViewCursor view = Cursor(buffer);
-  const uint64_t known = view.FilePositionOf(record_.DataEnd);
-  if (end.position < known) {
+  // A window over lines longer than the buffer ends its drawing with the buffer read again
+  // around the top line, far before the end the window shows: the end it showed is then the
+  // size last measured, and the drawing reads the rest afresh.
+  const bool endInBuffer = record_.DataEnd != kEndNotInBuffer;
+  const uint64_t known = endInBuffer ? view.FilePositionOf(record_.DataEnd) : before;
+  if (end.position < known && !HoldsByteBefore(known)) {
     ShowNewEnd(view);
     Note(FileChange::kTruncated);
-  } else if (end.position > known && end.position > before && ReadGrownEnd(view)) {
+  } else if (end.position > known && end.position > before &&
+             (!endInBuffer || ReadGrownEnd(view))) {
+    view.UnmarkEnd();
     view.SetCursor(record_.TopPos);
     if (following_) FollowTheEnd(view);
     record_.TopPos = static_cast<uint16_t>(view.cursor());
@@ -65,6 +72,20 @@ bool BrowseEngine::ReplacedUnderItsName(uint64_t end) {
   const DosReply found = dos.FindFirst(path_.c_str(), kPlainFiles);
   if (found.carry) return false;
   return FoundSize(findArea_) < std::min<uint64_t>(end, UINT32_MAX);
+}
+
+// A file cut short no longer holds the last byte the window showed. Some files tell a size
+// below what they hold (system files that are made as they are read, whose end measures 0):
+// those still give that byte, and are not taken as cut short. The read is a half, as the
+// engine's own reads are, so that it reaches the file and not bytes read ahead before the cut.
+bool BrowseEngine::HoldsByteBefore(uint64_t position) {
+  Dos& dos = machine_.dos();
+  if (position == 0 || dos.Seek(*open_, kSeekFromStart, static_cast<int64_t>(position - 1)).carry) {
+    return false;
+  }
+  std::array<uint8_t, kViewHalfSize> half;
+  const DosReply read = dos.Read(*open_, half.data(), kViewHalfSize);
+  return !read.carry && read.ax >= 1;
 }
 
 // Opens the file now under the name and lets the old one go; false, with the old one kept,

@@ -1,8 +1,18 @@
 #include "dialogs/field_answer.h"
 
 #include "screen/edit_field.h"
+#include "screen/window.h"
 
 namespace drk {
+
+void DrawFieldBox(const DialogContext& ui, int top, int left, int bottom, int right, int fieldRow,
+                  int fieldCol, int fieldWidth) {
+  const int attr = ui.palette[1];
+  if (!ui.mono) PaintWindow(ui.screen, top + 1, left + 2, bottom + 1, right + 2, kShadowAttr);
+  ClearWindow(ui.screen, top, left, bottom, right, attr);
+  DrawBox(ui.screen, top, left, bottom, right, 2, attr);
+  DrawBox(ui.screen, fieldRow - 1, fieldCol - 1, fieldRow + 1, fieldCol + fieldWidth, 1, attr);
+}
 
 KeyCode EditUntilAnswer(const DialogContext& ui, std::string& field, int numericOnly, int row,
                         int col) {

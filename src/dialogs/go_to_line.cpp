@@ -5,7 +5,6 @@
 
 #include "dialogs/field_answer.h"
 #include "screen/main_layout.h"
-#include "screen/window.h"
 
 namespace drk {
 
@@ -24,13 +23,9 @@ constexpr std::string_view kPrompt = "Enter A Line Number Or Press Escape To Can
 constexpr std::string_view kLabel = "Go To Line:";
 
 void DrawGoToLineBox(const DialogContext& ui) {
-  const int attr = ui.palette[1];
-  if (!ui.mono) PaintWindow(ui.screen, kTop + 1, kLeft + 2, kBottom + 1, kRight + 2, kShadowAttr);
-  ClearWindow(ui.screen, kTop, kLeft, kBottom, kRight, attr);
-  DrawBox(ui.screen, kTop, kLeft, kBottom, kRight, 2, attr);
-  DrawBox(ui.screen, kFieldRow - 1, kFieldCol - 1, kFieldRow + 1,
-          kFieldCol + static_cast<int>(kFieldWidth), 1, attr);
-  ui.screen.PrintAt(kLabel, kFieldRow, kLabelCol, attr);
+  DrawFieldBox(ui, kTop, kLeft, kBottom, kRight, kFieldRow, kFieldCol,
+               static_cast<int>(kFieldWidth));
+  ui.screen.PrintAt(kLabel, kFieldRow, kLabelCol, ui.palette[1]);
 }
 
 // The number the field holds, blanks around it ignored; 0 unless it is digits alone. The

@@ -9,7 +9,6 @@
 #include "dialogs/field_answer.h"
 #include "screen/edit_field.h"
 #include "screen/main_layout.h"
-#include "screen/window.h"
 #include "search/find_in_file.h"
 #include "search/utf8_pattern.h"
 
@@ -25,9 +24,6 @@ constexpr int kTop = 4, kLeft = 10, kBottom = 8, kRight = 70;
 constexpr int kFieldRow = 6;
 constexpr int kFieldCol = 32;
 constexpr size_t kFieldWidth = 37;
-constexpr int kFieldFrameTop = kFieldRow - 1, kFieldFrameBottom = kFieldRow + 1;
-constexpr int kFieldFrameLeft = kFieldCol - 1;
-constexpr int kFieldFrameRight = kFieldCol + static_cast<int>(kFieldWidth);
 constexpr int kLabelCol = 11;
 
 constexpr std::string_view kPrompt = "Enter Your Search Spec Or Press Escape To Cancel...";
@@ -39,11 +35,8 @@ constexpr std::string_view kDiskError =
     "Error - Disk Error, Invalid Path, Drive, Or Filename! Press Any Key...";
 
 void DrawSearchBox(const DialogContext& ui) {
-  const int attr = ui.palette[1];
-  if (!ui.mono) PaintWindow(ui.screen, kTop + 1, kLeft + 2, kBottom + 1, kRight + 2, kShadowAttr);
-  ClearWindow(ui.screen, kTop, kLeft, kBottom, kRight, attr);
-  DrawBox(ui.screen, kTop, kLeft, kBottom, kRight, 2, attr);
-  DrawBox(ui.screen, kFieldFrameTop, kFieldFrameLeft, kFieldFrameBottom, kFieldFrameRight, 1, attr);
+  DrawFieldBox(ui, kTop, kLeft, kBottom, kRight, kFieldRow, kFieldCol,
+               static_cast<int>(kFieldWidth));
 }
 
 // A UTF-8 text file is searched for the field's characters, a PC file for their bytes. A

@@ -168,8 +168,8 @@ TextCells CellsOfText(std::string_view utf8) {
   TextCells out;
   auto place = [&](uint8_t byte, PlaneCell entry) {
     out.bytes += static_cast<char>(byte);
-    if (entry.base != 0) out.plane.resize(out.bytes.size());
-    if (!out.plane.empty()) out.plane.resize(out.bytes.size());
+    // The plane begins with the first cell that needs it and then keeps up with the bytes.
+    if (entry.base != 0 || !out.plane.empty()) out.plane.resize(out.bytes.size());
     if (entry.base != 0) out.plane.back() = entry;
   };
   const auto* t = reinterpret_cast<const uint8_t*>(utf8.data());

@@ -298,12 +298,6 @@ size_t Utf8PatternMatcher::Find(std::string_view text, size_t from, bool textEnd
   return at;
 }
 
-std::u32string Cp437Characters(std::string_view bytes) {
-  std::u32string out;
-  for (char b : bytes) out += Cp437Glyph(static_cast<uint8_t>(b));
-  return out;
-}
-
 std::u32string Utf8Characters(std::string_view text) {
   std::u32string out;
   const auto* t = reinterpret_cast<const uint8_t*>(text.data());

@@ -58,9 +58,7 @@ class Utf8PatternMatcher {
   size_t otherHigh_ = 0;
 };
 
-// Code page 437 bytes as characters (their glyphs), and UTF-8 text as characters (an
-// ill-formed byte as its glyph).
-std::u32string Cp437Characters(std::string_view bytes);
+// UTF-8 text as characters (an ill-formed byte as its glyph).
 std::u32string Utf8Characters(std::string_view text);
 // The code page 437 bytes of characters, or nothing when one of them has none.
 std::optional<std::string> Cp437Bytes(std::u32string_view characters);

@@ -39,8 +39,7 @@ int16_t BoundColOffset(int value) {
 class Viewer {
  public:
   Viewer(Machine& machine, Screen& screen, const ViewerArguments& args)
-      : dos_(machine.dos()),
-        notices_(machine.notices()),
+      : notices_(machine.notices()),
         screen_(screen),
         input_(machine, screen),
         files_(machine.dos()),
@@ -369,7 +368,6 @@ class Viewer {
     screen_.ClearScreen(-1);
   }
 
-  Dos& dos_;
   HostNotices& notices_;
   Screen& screen_;
   Input input_;

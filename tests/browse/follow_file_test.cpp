@@ -112,6 +112,49 @@ TEST_F(FollowFileTest, AFollowingWindowNotYetFullKeepsItsTopLine) {
   EXPECT_EQ(Text(h.Row(15)), "line 40");
 }
 
+// Lines longer than the buffer: the drawing ends with the buffer read again around the top
+// line, far before the end the window shows, which must still follow the file.
+TEST_F(FollowFileTest, AWindowOverLongLinesShowsWhatArrivesAndFollowsTheEnd) {
+  std::string lines;
+  for (int i = 1; i <= 3; ++i)
+    lines += "long " + std::to_string(i) + std::string(20000, '.') + "\r\n";
+  const std::string path = dir_.Write("a.log", lines);
+  EngineHarness h(path);
+  h.Open();
+  ASSERT_EQ(h.state.LineNo, -1);
+
+  Append(path, 4, 5);
+  Idle(h);
+  EXPECT_EQ(Text(h.Row(4)), "line 5");
+  EXPECT_EQ(h.state.LineNo, -1);
+
+  h.Press(kKeyEnd);
+  Append(path, 6, 40);
+  Idle(h);
+  EXPECT_EQ(Text(h.Row(15)), "line 40");
+
+  std::filesystem::resize_file(path, lines.size());
+  Idle(h);
+  EXPECT_EQ(h.engine.TakeFileChange(), FileChange::kTruncated);
+  EXPECT_EQ(Text(h.Row(2)).substr(0, 6), "long 3");
+  EXPECT_EQ(Text(h.Row(3)), "");
+  h.Close();
+}
+
+// A system file made as it is read measures 0 at its end although it holds text: it is not
+// taken as cut short, over and over.
+TEST_F(FollowFileTest, AFileWhoseEndMeasuresBelowItsTextIsNotCutShort) {
+  const std::string path = "/proc/self/environ";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+  EngineHarness h(path);
+  h.Open();
+  ASSERT_LT(h.state.LineNo, 0);
+  ASSERT_NE(h.Row(0), std::string(78, '\0'));
+  Idle(h);
+  EXPECT_EQ(h.engine.TakeFileChange(), FileChange::kNone);
+  h.Close();
+}
+
 TEST_F(FollowFileTest, HomeReadsTheStartAgainOnceTheSizeChanged) {
   const std::string path = dir_.Write("a.log", NumberedLines(3));
   EngineHarness h(path);

@@ -77,10 +77,9 @@ TEST_F(MarksE2e, GitLogWithPatchesThroughGitsPager) {
                      {"/bin/sh", "-c",
                       "exec git -C " + Quoted(repo) + " -c color.ui=always -c core.pager=" +
                           Quoted(DORSIK_PROGRAM) + " log -p"});
-  // The frame arrives top to bottom: the last line looked at, then the rest.
+  ASSERT_TRUE(session.WaitForRow(3, "║commit ")) << session.Picture();
   ASSERT_TRUE(session.WaitFor([&] { return RowStarting(session, "+three") > 0; }))
       << session.Picture();
-  EXPECT_TRUE(session.Row(3).starts_with("║commit ")) << session.Row(3);
   EXPECT_EQ(session.Colours(3, 1), "3/4");  // git's yellow: the PC's brown
   const int diff = RowStarting(session, "diff --git a/notes.txt b/notes.txt");
   const int hunk = RowStarting(session, "@@ -1,2 +1,2 @@");
