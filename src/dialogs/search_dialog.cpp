@@ -8,6 +8,7 @@
 
 #include "dialogs/field_answer.h"
 #include "screen/edit_field.h"
+#include "screen/keys.h"
 #include "screen/main_layout.h"
 #include "search/find_in_file.h"
 #include "search/utf8_pattern.h"
@@ -39,9 +40,33 @@ void DrawSearchBox(const DialogContext& ui) {
                static_cast<int>(kFieldWidth));
 }
 
+// Standard input while it is still arriving, for a search that reads on past what had come when
+// it began. Each look at the keyboard lets the host take in what the pipe has ready, as every
+// look of the viewer's does; an Esc found waiting is taken and stops the search. Any other key
+// stays for the viewer, which acts on it after the search.
+class ArrivingInput final : public ArrivingFile {
+ public:
+  ArrivingInput(HostNotices& notices, Input& input) : notices_(notices), input_(input) {}
+  bool StillArriving() override { return notices_.InputArriving(); }
+  bool LetArrive() override {
+    if (!input_.KeyWaiting() || input_.WaitingKey() != kKeyEsc) return true;
+    input_.ReadKey();
+    stopped_ = true;
+    return false;
+  }
+  // An Esc stopped a search: the search from the start that would follow finds nothing either.
+  bool stopped() const { return stopped_; }
+
+ private:
+  HostNotices& notices_;
+  Input& input_;
+  bool stopped_ = false;
+};
+
 // A UTF-8 text file is searched for the field's characters, a PC file for their bytes. A
 // character that code page 437 has no byte for cannot be in a PC file: nothing is found.
-int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start) {
+int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, int64_t start,
+             ArrivingFile* arriving) {
   const std::u32string characters = Utf8Characters(search.SearchPattern);
   if (search.Marks) {
     return FindInShownText(files, fileName, characters, search.Encoding, start,
@@ -49,11 +74,12 @@ int64_t Find(DosFiles& files, std::string_view fileName, SearchState& search, in
   }
   if (search.Encoding == TextEncoding::kUtf8) {
     return FindInUtf8File(files, fileName, characters, start, search.SearchBufferSize,
-                          search.LinesPassed);
+                          search.LinesPassed, arriving);
   }
   const std::optional<std::string> bytes = Cp437Bytes(characters);
   if (!bytes) return 0;
-  return FindInFile(files, fileName, *bytes, start, search.SearchBufferSize, search.LinesPassed);
+  return FindInFile(files, fileName, *bytes, start, search.SearchBufferSize, search.LinesPassed,
+                    arriving);
 }
 
 // The search backwards, for the file's text as the forward search reads it.
@@ -130,11 +156,15 @@ bool LookFor(const DialogContext& ui, DosFiles& files, std::string_view fileName
     if (found == 0) found = FindBackward(files, fileName, search, kFileEnd);
     search.LinesPassed = {};
   } else {
+    // A file still arriving is read on by the first pass; the second, from the start, reads
+    // only what the first passed over, and none after an Esc stopped the first.
     int64_t start = again ? search.LastFoundOffset + 1 : 1;
-    found = Find(files, fileName, search, start);
-    if (found == 0 && start > 1) {
+    std::optional<ArrivingInput> stream;
+    if (search.Arriving != nullptr) stream.emplace(*search.Arriving, ui.input);
+    found = Find(files, fileName, search, start, stream ? &*stream : nullptr);
+    if (found == 0 && start > 1 && !(stream && stream->stopped())) {
       start = 1;
-      found = Find(files, fileName, search, start);
+      found = Find(files, fileName, search, start, nullptr);
     }
   }
   search.FoundOffset = search.LastFoundOffset = found;

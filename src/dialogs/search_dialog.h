@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_context.h"
 #include "dosfile/dosfile.h"
+#include "machine/machine.h"
 #include "machine/unicode.h"
 #include "search/line_marks.h"
 
@@ -35,6 +36,10 @@ struct SearchState {
   // What the search that found FoundOffset counted of the lines on its way there, for the move
   // to the match.
   LineMarks LinesPassed;
+  // The viewed file is what standard input sends: while these notices say it is still arriving,
+  // a forward search reads on as it grows, and an Esc typed meanwhile stops it. Null for any
+  // other file.
+  HostNotices* Arriving = nullptr;
 };
 
 // Runs the dialog over the file window for the file `fileName`. Returns true when it ends

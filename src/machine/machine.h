@@ -235,6 +235,9 @@ class KeyboardBios {
   virtual ~KeyboardBios() = default;
   // 01h: is a key waiting? The key stays in the buffer.
   virtual bool KeyWaiting() = 0;
+  // What 01h gives in AX: the key a KeyWaiting that answered true found, still in the buffer.
+  // Not a poll: it neither waits nor takes anything in.
+  virtual KeyPair WaitingKey() const = 0;
   // 00h: waits for a key and takes it from the buffer.
   virtual KeyPair ReadKey() = 0;
 };
@@ -277,6 +280,10 @@ class HostNotices {
   // of the failure, as the file services map their own conditions (21 for a full disk). 0 while
   // it goes on, once all has arrived, and in a run that does not view it.
   virtual uint16_t InputFailure() = 0;
+  // What standard input sends is still coming: its copy goes on taking it in (in the host's
+  // waits and looks at the keyboard). False once all has arrived, after a failure, and in a run
+  // that does not view it.
+  virtual bool InputArriving() = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -121,6 +121,12 @@ bool Input::KeyWaiting() {
   return machine_.keyboard().KeyWaiting();
 }
 
+std::optional<KeyCode> Input::WaitingKey() const {
+  const KeyPair pair = machine_.keyboard().WaitingKey();
+  if (IsWheelStep(pair)) return std::nullopt;
+  return KeyCodeFor(pair);
+}
+
 std::optional<KeyCode> Input::ReadKey() {
   const KeyPair pair = machine_.keyboard().ReadKey();
   lastTyped_ = pair.typed;

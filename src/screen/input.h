@@ -49,6 +49,8 @@ class Input {
   // of the mouse wheel is taken from the buffer and gives no key: the dialogs ignore the wheel.
   bool KeyWaiting();
   std::optional<KeyCode> ReadKey();
+  // The key a KeyWaiting that answered true found, still waiting; nothing for a wheel step.
+  std::optional<KeyCode> WaitingKey() const;
   // The character typed with the key ReadKey gave last, when code page 437 has no byte for it
   // (the key is then the plane's stand-in); 0 for every other key.
   char32_t LastTyped() const { return lastTyped_; }

@@ -79,6 +79,29 @@ int64_t SearchPiecesBackward(DosFiles& files, std::string_view fileName, int64_t
   return found;
 }
 
+// What the end of the data a search has read gives, for a file that may still be arriving.
+enum class AtEnd : uint8_t { kEnds, kGrew, kStopped };
+
+// Once the search has read all of the `size` bytes the file held: a file still arriving is
+// asked to take in what has come, and measured again. The search ends there when two looks in a
+// row bring nothing: a look at the keyboard that follows another at once waits out the turn, so
+// a sender that is only slower than the search is not taken for a silent one, and one that is
+// silent holds the search up by a turn at most.
+AtEnd ReadOn(DosFiles& files, int16_t handle, int64_t& size, ArrivingFile* arriving) {
+  if (arriving == nullptr) return AtEnd::kEnds;
+  constexpr int kQuietLooks = 2;
+  for (int quiet = 0; quiet < kQuietLooks && arriving->StillArriving(); ++quiet) {
+    if (!arriving->LetArrive()) return AtEnd::kStopped;
+    const int64_t now = files.FileSize(handle);
+    if (files.DosErrorFlag()) return AtEnd::kEnds;
+    if (now > size) {
+      size = now;
+      return AtEnd::kGrew;
+    }
+  }
+  return AtEnd::kEnds;
+}
+
 // The search's piece loop, for a matcher that knows how to look through one piece. `find`
 // (piece, whether it begins one byte after the last match, whether it is the file's last)
 // gives the buffer offset of the first match in the piece, or npos; `next` (piece) the buffer
@@ -89,23 +112,27 @@ int64_t SearchPiecesBackward(DosFiles& files, std::string_view fileName, int64_t
 // file that cannot be read, -1: going on would skip a piece that may hold the match, or match
 // against bytes left in the buffer from the piece before, and report either as a result. The close,
 // the last operation, leaves only its own failure recorded.
+//
+// A file still arriving (`arriving`, may be null) is read on past the end it had at the start,
+// as ReadOn lets it grow: the piece after the last one read begins where it would have begun had
+// the bytes been there.
 template <typename Find, typename Next>
 int64_t SearchPieces(DosFiles& files, std::string_view fileName, int64_t minLength,
-                     int64_t startOffset, int32_t bufferSize, LineMarks& passed, Find find,
-                     Next next) {
+                     int64_t startOffset, int32_t bufferSize, LineMarks& passed,
+                     ArrivingFile* arriving, Find find, Next next) {
   passed = {};
   int16_t handle = -1;
   files.FileOpen(fileName, handle);
   if (files.DosErrorFlag()) return -1;
 
-  const int64_t size = files.FileSize(handle);
+  int64_t size = files.FileSize(handle);
   const int64_t start = std::max<int64_t>(startOffset, 1);
   if (size < 1 || minLength > size || start > size) {
     files.FileClose(handle);
     return 0;
   }
 
-  const int64_t pieceSize = std::min<int64_t>(bufferSize, size);
+  const int64_t pieceSize = arriving != nullptr ? bufferSize : std::min<int64_t>(bufferSize, size);
   std::string buffer(static_cast<size_t>(pieceSize), '\0');
   int64_t position = start - 1;  // the file offset of the buffer's first byte
   size_t found = PatternMatcher::npos;
@@ -118,7 +145,7 @@ int64_t SearchPieces(DosFiles& files, std::string_view fileName, int64_t minLeng
   bool counting = true;
   for (;;) {
     const int64_t chunk = std::min(pieceSize, size - position);
-    if (chunk < pieceSize) buffer.resize(static_cast<size_t>(chunk));
+    buffer.resize(static_cast<size_t>(chunk));
     files.FileSeek(handle, position);
     if (!files.DosErrorFlag()) files.FileRead(handle, buffer);
     if (files.DosErrorFlag()) {
@@ -127,7 +154,7 @@ int64_t SearchPieces(DosFiles& files, std::string_view fileName, int64_t minLeng
     }
     found = find(std::string_view(buffer), afterMatch, position + pieceSize >= size);
     afterMatch = false;
-    const bool last = found != PatternMatcher::npos || position + pieceSize >= size;
+    bool last = found != PatternMatcher::npos || position + pieceSize >= size;
     // A pattern as long as a piece would not move on; callers keep it shorter.
     const int64_t following =
         position + static_cast<int64_t>(std::max<size_t>(next(std::string_view(buffer)), 1));
@@ -135,6 +162,11 @@ int64_t SearchPieces(DosFiles& files, std::string_view fileName, int64_t minLeng
                          : last                        ? position + chunk
                                                        : following;
     if (counting) counting = CountLineEnds(counted, buffer, position, upTo);
+    if (last && found == PatternMatcher::npos) {
+      const AtEnd end = ReadOn(files, handle, size, arriving);
+      if (end == AtEnd::kStopped) break;
+      if (end == AtEnd::kGrew) last = false;
+    }
     if (last) break;
     position = following;
   }
@@ -153,11 +185,12 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
 }
 
 int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
-                   int64_t startOffset, int32_t bufferSize, LineMarks& passed) {
+                   int64_t startOffset, int32_t bufferSize, LineMarks& passed,
+                   ArrivingFile* arriving) {
   const PatternMatcher matcher(pattern);
   const auto length = static_cast<int64_t>(pattern.size());
   return SearchPieces(
-      files, fileName, length, startOffset, bufferSize, passed,
+      files, fileName, length, startOffset, bufferSize, passed, arriving,
       [&](std::string_view piece, bool, bool) { return matcher.Find(piece, 0); },
       [&](std::string_view piece) {
         return static_cast<size_t>(
@@ -166,7 +199,8 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
 }
 
 int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
-                       int64_t startOffset, int32_t bufferSize, LineMarks& passed) {
+                       int64_t startOffset, int32_t bufferSize, LineMarks& passed,
+                       ArrivingFile* arriving) {
   const Utf8PatternMatcher matcher(pattern);
   // A piece that begins inside a character (one byte after the last match, or where the
   // overlap falls) is looked through from the next character on: at most three continuation
@@ -177,6 +211,7 @@ int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32strin
   };
   return SearchPieces(
       files, fileName, static_cast<int64_t>(pattern.size()), startOffset, bufferSize, passed,
+      arriving,
       [&](std::string_view piece, bool afterMatch, bool last) {
         return matcher.Find(piece, afterMatch ? boundaryFrom(piece, 0) : 0, last);
       },

@@ -12,6 +12,22 @@
 
 namespace drk {
 
+// A file that may still be arriving while it is searched (what standard input sends, kept as it
+// comes). A forward search given one does not end where the file ended when the search began:
+// each time it has read all the file holds it asks the file to take in what has come, and reads
+// on while the file grows.
+class ArrivingFile {
+ public:
+  // Whether more of the file may still come.
+  virtual bool StillArriving() = 0;
+  // Lets what the sender has ready come in; false when the search is to stop where it is (the
+  // user asked it to), which gives no match.
+  virtual bool LetArrive() = 0;
+
+ protected:
+  ~ArrivingFile() = default;
+};
+
 // The 1-based offset of the first byte of the first match of `pattern` (as FindPattern matches
 // it) that begins at or after `startOffset` (1-based; below 1 counts as 1), 0 when there is
 // none, or -1 when the file cannot be opened (the failure is then recorded in `files`). The file
@@ -22,8 +38,10 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
                    int64_t startOffset, int32_t bufferSize);
 // The same search, which also counts the line ends it reads on its way: after a match `passed`
 // holds the LFs from the start offset up to and including the match's first byte, else nothing.
+// With `arriving` the search reads on as the file grows (ArrivingFile).
 int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view pattern,
-                   int64_t startOffset, int32_t bufferSize, LineMarks& passed);
+                   int64_t startOffset, int32_t bufferSize, LineMarks& passed,
+                   ArrivingFile* arriving = nullptr);
 
 // The same search in a UTF-8 text file for a pattern of characters, matched as
 // Utf8PatternMatcher matches it. A match begins on a character boundary (a start inside a
@@ -32,7 +50,8 @@ int64_t FindInFile(DosFiles& files, std::string_view fileName, std::string_view 
 int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
                        int64_t startOffset, int32_t bufferSize);
 int64_t FindInUtf8File(DosFiles& files, std::string_view fileName, std::u32string_view pattern,
-                       int64_t startOffset, int32_t bufferSize, LineMarks& passed);
+                       int64_t startOffset, int32_t bufferSize, LineMarks& passed,
+                       ArrivingFile* arriving = nullptr);
 
 // The search backwards: the 1-based offset of the first byte of the last match of `pattern`
 // that begins before `beforeOffset` (1-based; an offset beyond the end of the file asks for the

@@ -109,10 +109,7 @@ class Viewer {
                               : "File Cannot Be Opened For Viewing");
       return false;
     }
-    screen_.PrintAt(CounterText(state_.LineNo), kFileLineRow, kLineCounterCol, palette_[0]);
-    screen_.PrintAt(CounterText(state_.ColOffset), kFileLineRow, kColumnCounterCol, palette_[0]);
-    ShowFileNews();
-    if (!inputFailureShown_) ShowInputFailure();
+    ShowFileLine();
     mouse_ = input_.GetMouseState();
 
     ApplyMouseRules();
@@ -127,6 +124,14 @@ class Viewer {
       return false;
     }
     return true;
+  }
+
+  // The counters and what the engine learnt of the file, on the file line and row 24.
+  void ShowFileLine() {
+    screen_.PrintAt(CounterText(state_.LineNo), kFileLineRow, kLineCounterCol, palette_[0]);
+    screen_.PrintAt(CounterText(state_.ColOffset), kFileLineRow, kColumnCounterCol, palette_[0]);
+    ShowFileNews();
+    if (!inputFailureShown_) ShowInputFailure();
   }
 
   // A pager's key becomes what it stands for before any key rule sees it, so that the rules and
@@ -247,9 +252,11 @@ class Viewer {
 
   // The search state readied for the file shown now: its text is matched as the engine reads the
   // file (characters in UTF-8 text, bytes in a PC file), and the file may have been opened
-  // afresh since the last search. Every way into a search takes the state from here.
+  // afresh since the last search; standard input is read on while it arrives. Every way into a
+  // search takes the state from here.
   SearchState& ShownFileSearch() {
     search_.Encoding = engine_.encoding();
+    search_.Arriving = args_.fileName == kStandardInputName ? &notices_ : nullptr;
     return search_;
   }
 
@@ -285,6 +292,10 @@ class Viewer {
     action_ = BrowseContinue;
     engine_.KnowLines(search_.LinesPassed);
     engine_.BrowseFile(engineFileName_, key_, action_, state_, buffer_);
+    // The file line shows the match's line now: a search that read on through standard input
+    // looked at the keyboard as an idle loop does, and the next turn may wait for a key before
+    // it writes the file line.
+    ShowFileLine();
     const int row = kWindowTopRow + std::max(engine_.TargetRow(), 0);
     if (search_.Encoding == TextEncoding::kUtf8) {
       ShowUtf8Match(row);

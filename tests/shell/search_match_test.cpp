@@ -359,3 +359,111 @@ TEST_F(SearchRun, LettersWithoutAPcByteAreTypedAndFound) {
 
 }  // namespace
 }  // namespace drk
+
+namespace drk {
+namespace {
+
+// Standard input kept in a file of the test's, which the script appends to as a pipe's copy
+// grows.
+class KeptTestFile final : public KeptFile {
+ public:
+  explicit KeptTestFile(std::string path) : path_(std::move(path)) {}
+  uint16_t Look() override { return 0; }
+  uint64_t Size() const override { return std::filesystem::file_size(path_); }
+  time_t Time() const override { return 0; }
+  int OpenForReading(bool& ownPosition) override {
+    ownPosition = true;
+    return ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  void ReadTo(uint64_t) override {}
+
+ private:
+  std::string path_;
+};
+
+void AppendTo(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+// A search of standard input while it still arrives reads on past what had come when it began,
+// through what comes while it runs, and ends where the data ends once two looks bring nothing;
+// an Esc typed while it reads on stops it with no match. Once all has arrived, the search is
+// one pass over the data, as for any file.
+class ArrivingSearch : public SearchRun {
+ protected:
+  // Runs DRK on standard input kept in `path`, arriving or not.
+  bool RunOnInput(const std::string& path, bool arriving) {
+    machine_ = std::make_unique<VanishingMachine>("/-");
+    KeptTestFile kept(path);
+    machine_->vanishing.KeepStandardInput(&kept);
+    machine_->hostNotices().inputArriving = arriving;
+    script_(*machine_);
+    try {
+      EXPECT_EQ(RunProgram(*machine_), 0);
+      return true;
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+  }
+  bool NoMatchShown() { return machine_->screen().Text(6, 11, 20) == "    No Match Found: "; }
+};
+
+TEST_F(ArrivingSearch, ReadsOnThroughWhatArrivesWhileItRuns) {
+  const std::string before = test::NumberedLines(500000);  // more than the window's buffer
+  const std::string path = dir_.Write("input.txt", before);
+  script_ = [&](ScriptedMachine& m) {
+    Search(m, "NEEDLE");
+    m.LaterChange([&] { AppendTo(path, "more\n"); });
+    m.LaterChange([&] { AppendTo(path, "NEEDLE here\n" + test::NumberedLines(30)); });
+  };
+  EXPECT_FALSE(RunOnInput(path, true));
+  EXPECT_EQ(TopRow().substr(0, 11), "NEEDLE here");
+  EXPECT_EQ(LineCounter(), "00002");
+  EXPECT_EQ(Highlight(), "######");
+}
+
+TEST_F(ArrivingSearch, EndsWhereTheDataEndsWhenNothingMoreComes) {
+  const std::string path = dir_.Write("input.txt", test::NumberedLines(50));
+  const struct {
+    const char* what;
+    bool arriving;
+    int quietSteps;  // steps that bring nothing before the text arrives
+    bool found;
+  } cases[] = {
+      {"the second look waits out the turn for it", true, 0, true},
+      {"a turn that brings nothing ends the search", true, 1, false},
+      {"all has arrived: no look at all", false, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("input.txt", test::NumberedLines(50));
+    script_ = [&](ScriptedMachine& m) {
+      Search(m, "NEEDLE");
+      for (int i = 0; i < c.quietSteps; ++i) m.LaterChange([] {});
+      m.LaterChange([&] { AppendTo(path, "NEEDLE\n"); });
+    };
+    EXPECT_FALSE(RunOnInput(path, c.arriving));
+    EXPECT_EQ(NoMatchShown(), !c.found);
+    if (c.found) {
+      EXPECT_EQ(TopRow().substr(0, 6), "NEEDLE");
+    }
+  }
+}
+
+TEST_F(ArrivingSearch, EscStopsASearchThatReadsOnWithNoMatch) {
+  const std::string path = dir_.Write("input.txt", test::NumberedLines(50));
+  script_ = [&](ScriptedMachine& m) {
+    Search(m, "NEEDLE");
+    // A stream that goes on: every look brings more, and the text only after the Esc.
+    for (int i = 0; i < 20; ++i) m.LaterChange([&] { AppendTo(path, "yes\n"); });
+    m.LaterKey(kKeyEsc);
+    m.LaterChange([&] { AppendTo(path, "NEEDLE\n"); });
+  };
+  EXPECT_FALSE(RunOnInput(path, true));
+  EXPECT_TRUE(NoMatchShown());
+}
+
+}  // namespace
+}  // namespace drk

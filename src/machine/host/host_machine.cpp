@@ -37,6 +37,7 @@ class HostKeyboard : public KeyboardBios {
  public:
   explicit HostKeyboard(HostInput& input) : input_(input) {}
   bool KeyWaiting() override { return input_.KeyWaiting(); }
+  KeyPair WaitingKey() const override { return input_.WaitingKey(); }
   KeyPair ReadKey() override { return input_.ReadKey(); }
 
  private:
@@ -63,6 +64,7 @@ class HostInputNotices : public HostNotices {
  public:
   explicit HostInputNotices(const StandardInputCopy& copy) : copy_(copy) {}
   uint16_t InputFailure() override { return copy_.failure(); }
+  bool InputArriving() override { return copy_.arriving(); }
 
  private:
   const StandardInputCopy& copy_;

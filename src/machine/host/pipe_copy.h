@@ -43,6 +43,8 @@ class StandardInputCopy final : public KeptFile {
   bool begun() const { return begun_; }
   // The code of the failure that stopped the copy short (HostNotices::InputFailure), or 0.
   uint16_t failure() const { return failure_; }
+  // The pipe has more to send, or may have: the copy has not met its end nor a failure.
+  bool arriving() const { return source_ >= 0; }
   // The descriptor to wait on while the copy goes on; -1 before it begins, once it stopped, and
   // while it is as far ahead of its readers as it may be.
   int source() const { return Room() > 0 ? source_ : -1; }

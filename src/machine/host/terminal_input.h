@@ -27,6 +27,7 @@ class HostInput {
 
   // The keyboard BIOS: a key test under the turn rule, and the wait for a key.
   bool KeyWaiting();
+  KeyPair WaitingKey() const { return keys_.Front(); }
   KeyPair ReadKey();
   // The mouse driver's state call under the turn rule; zeros where the terminal has no mouse.
   MouseReport MouseState();

@@ -22,6 +22,8 @@ class KeyBuffer {
   }
   bool empty() const { return keys_.empty(); }
   size_t size() const { return keys_.size(); }
+  // The oldest key, left in the buffer; the buffer must not be empty.
+  KeyPair Front() const { return keys_.front(); }
   // The oldest key; the buffer must not be empty.
   KeyPair Take() {
     const KeyPair key = keys_.front();

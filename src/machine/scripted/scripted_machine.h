@@ -95,6 +95,7 @@ class ScriptedKeyboard : public KeyboardBios {
  public:
   explicit ScriptedKeyboard(ScriptedMachine& owner) : owner_(owner) {}
   bool KeyWaiting() override;
+  KeyPair WaitingKey() const override { return buffer.Front(); }
   KeyPair ReadKey() override;
 
   KeyBuffer buffer;  // the BIOS type-ahead buffer
@@ -128,7 +129,9 @@ class ScriptedMouse : public PointerMouseDriver {
 class ScriptedNotices : public HostNotices {
  public:
   uint16_t InputFailure() override { return inputFailure; }
+  bool InputArriving() override { return inputArriving; }
   uint16_t inputFailure = 0;
+  bool inputArriving = false;
 };
 
 class ScriptedMachine : public Machine {
