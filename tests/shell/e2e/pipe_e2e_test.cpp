@@ -128,6 +128,14 @@ class PipeE2e : public ::testing::Test {
   }
   // Row 23 (0-based 22) holds the file line and the counters.
   std::string FileLine(PtySession& s) { return s.Row(22); }
+  void LeaveWithEsc(PtySession& session) {
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitForRow(7, "Do You Want To Exit Dorsik?")) << session.Picture();
+    session.WaitFor([] { return false; }, 200);  // the dialog's wait empties the keyboard first
+    session.Send("y");
+    const int status = session.WaitExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
   void LeaveByTheLabel(PtySession& session) {
     session.Send("\x1b[<0;3;25M\x1b[<0;3;25m");  // a press on "Esc-Exit"
     const int status = session.WaitExit();
@@ -368,6 +376,60 @@ TEST_F(PipeE2e, TwoHundredMegabytesPageAndEndReachesTheLastLine) {
   EXPECT_TRUE(session.WaitFor([&] { return session.Row(3).starts_with("║line 1500000 "); }, 60'000))
       << session.Row(3);
   LeaveByTheLabel(session);
+}
+
+// A search of what is still arriving reads on through the pipe, past the 64 MiB the copy holds
+// ahead of the view: a line at the end of 200 MB is found by the first search. On a pipe that
+// never sends the text, Esc ends the search with no match and the viewer answers again.
+TEST_F(PipeE2e, TheSearchReadsOnThroughThePipeAndEscStopsItOnAnEndlessOne) {
+  {
+    constexpr int kLines = 2'000'000;  // of 100 bytes
+    constexpr int kBlock = 10'000;
+    InputPipe pipe;
+    std::thread writer([&] {
+      for (int first = 1; first <= kLines && pipe.Write(PaddedLines(first, kBlock));
+           first += kBlock) {
+      }
+      pipe.Write("NEEDLE HERE\n");
+      pipe.CloseWrite();
+    });
+    PtySession session(env_, {DRK_PROGRAM}, pipe.reader());
+    pipe.CloseRead();
+    ASSERT_TRUE(session.WaitForRow(3, "║line 0000001 ")) << session.Row(3);
+    session.Send("\x1bOR");  // F3
+    ASSERT_TRUE(session.WaitForRow(23, "Enter Your Search Spec")) << session.Row(23);
+    session.Send("needle");
+    ASSERT_TRUE(session.WaitForRow(5, "needle")) << session.Row(5);
+    session.Send("\r");
+    EXPECT_TRUE(session.WaitFor([&] { return session.Row(3).starts_with("║NEEDLE HERE"); }, 60'000))
+        << session.Picture();
+    LeaveWithEsc(session);
+    writer.join();
+  }
+  InputPipe pipe;
+  std::thread writer([&] {
+    std::string ys;
+    for (int i = 0; i < 32768; ++i) ys += "y\n";
+    while (pipe.Write(ys)) {
+    }
+  });
+  PtySession session(env_, {DRK_PROGRAM}, pipe.reader());
+  pipe.CloseRead();
+  ASSERT_TRUE(session.WaitForRow(3, "║y ")) << session.Row(3);
+  session.Send("\x1bOR");  // F3
+  ASSERT_TRUE(session.WaitForRow(23, "Enter Your Search Spec")) << session.Row(23);
+  session.Send("needle");
+  ASSERT_TRUE(session.WaitForRow(5, "needle")) << session.Row(5);
+  session.Send("\r");
+  Idle(session, 1000);
+  EXPECT_EQ(session.Row(5).find("No Match Found"), std::string::npos) << "the search ended";
+  session.Send("\x1b");  // Esc
+  EXPECT_TRUE(session.WaitForRow(5, "No Match Found")) << session.Picture();
+  session.Send("x");
+  EXPECT_TRUE(session.WaitForRow(5, "║y ")) << session.Picture();
+  LeaveWithEsc(session);
+  pipe.CloseWrite();
+  writer.join();
 }
 
 // The copy lives in TMPDIR without a name, readable by the user alone, and nothing of it is
