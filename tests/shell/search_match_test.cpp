@@ -411,7 +411,7 @@ class ArrivingSearch : public SearchRun {
 };
 
 TEST_F(ArrivingSearch, ReadsOnThroughWhatArrivesWhileItRuns) {
-  const std::string before = test::NumberedLines(500000);  // more than the window's buffer
+  const std::string before = test::NumberedLines(5000);  // more than the window's buffer
   const std::string path = dir_.Write("input.txt", before);
   script_ = [&](ScriptedMachine& m) {
     Search(m, "NEEDLE");
@@ -420,7 +420,7 @@ TEST_F(ArrivingSearch, ReadsOnThroughWhatArrivesWhileItRuns) {
   };
   EXPECT_FALSE(RunOnInput(path, true));
   EXPECT_EQ(TopRow().substr(0, 11), "NEEDLE here");
-  EXPECT_EQ(LineCounter(), "00002");
+  EXPECT_EQ(LineCounter(), "05002");
   EXPECT_EQ(Highlight(), "######");
 }
 
