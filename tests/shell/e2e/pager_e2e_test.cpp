@@ -72,8 +72,9 @@ TEST_F(PagerE2e, AnyPathTheSystemTakes) {
     ASSERT_TRUE(session.WaitForRow(3, "║first line of " + std::to_string(name.size())))
         << path.size() << session.Picture();
     if (path.size() > 200) {
-      EXPECT_TRUE(FileLine(session).starts_with("→" + path.substr(path.size() - 35)))
-          << FileLine(session);
+      EXPECT_TRUE(session.WaitFor([&] {
+        return FileLine(session).starts_with("→" + path.substr(path.size() - 35));
+      })) << FileLine(session);
     }
     LeaveWithQ(session);
   }
@@ -131,7 +132,8 @@ TEST_F(PagerE2e, ANamedPipeIsViewedAsStandardInputIs) {
     SCOPED_TRACE(c.command);
     PtySession session(kXterm, {"/bin/bash", "-c", c.command});
     ASSERT_TRUE(session.WaitForRow(3, "║from a fifo")) << session.Picture();
-    EXPECT_NE(FileLine(session).find(c.shown), std::string::npos) << FileLine(session);
+    // The file line may come after the window's text.
+    EXPECT_TRUE(session.WaitForRow(22, c.shown)) << FileLine(session);
     LeaveWithQ(session);
   }
   int status = 0;
