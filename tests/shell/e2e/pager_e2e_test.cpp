@@ -54,7 +54,8 @@ TEST_F(PagerE2e, ARelativePathOpensAndQLeaves) {
   PtySession session(kXterm, {DORSIK_PROGRAM, "samples/sample.txt"});
   std::filesystem::current_path(before);
   ASSERT_TRUE(session.WaitForRow(3, "║Welcome to Dorsik")) << session.Picture();
-  EXPECT_TRUE(FileLine(session).starts_with("samples/sample.txt ")) << FileLine(session);
+  EXPECT_TRUE(session.WaitFor([&] { return FileLine(session).starts_with("samples/sample.txt "); }))
+      << FileLine(session);
   session.Send(" ");  // Space pages down
   ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
   LeaveWithQ(session);
@@ -168,7 +169,8 @@ TEST_F(PagerE2e, StandardInputRedirectedOrPiped) {
   ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fds[1]);
   ASSERT_TRUE(session.WaitForRow(3, "║from a pipe")) << session.Picture();
-  EXPECT_TRUE(FileLine(session).starts_with("(STDIN)")) << FileLine(session);
+  EXPECT_TRUE(session.WaitFor([&] { return FileLine(session).starts_with("(STDIN)"); }))
+      << FileLine(session);
   LeaveWithQ(session);
 }
 

@@ -186,8 +186,8 @@ TEST_F(PipeE2e, PipedLinesShowWithTheirSourceSizeAndTheTimeOfTheRun) {
 
     // A line after a lone LF starts where the last one ended, as on a teletype.
     ASSERT_TRUE(session.WaitForRow(3, "║first line ")) << session.Row(3);
-    EXPECT_NE(session.Row(4).find("second line "), std::string::npos) << session.Row(4);
-    EXPECT_NE(session.Row(5).find("last line "), std::string::npos) << session.Row(5);
+    EXPECT_TRUE(session.WaitForRow(4, "second line ")) << session.Row(4);
+    EXPECT_TRUE(session.WaitForRow(5, "last line ")) << session.Row(5);
     EXPECT_NE(session.Row(1).find(c.title), std::string::npos) << session.Row(1);
     ASSERT_TRUE(session.WaitForRow(22, "L: *END*")) << FileLine(session);
     const std::string line = FileLine(session);
@@ -473,7 +473,8 @@ TEST_F(PipeE2e, AFullDiskStopsTheCopyAndRowTwentyFourSaysWhy) {
   session.Send("\x1b[F");  // End: what was kept
   EXPECT_TRUE(session.WaitForRow(22, "L: *END*")) << FileLine(session);
   EXPECT_TRUE(session.Row(3).starts_with("║line ")) << session.Row(3);
-  EXPECT_TRUE(session.Row(23).starts_with("Disk is full")) << session.Row(23);
+  EXPECT_TRUE(session.WaitFor([&] { return session.Row(23).starts_with("Disk is full"); }))
+      << session.Row(23);
   LeaveByTheLabel(session);
 }
 
