@@ -195,7 +195,7 @@ TEST(HostTerminal, ResizeShowsANoticeWhenTooSmallAndRepaintsAtOnce) {
   EXPECT_TRUE(session.WaitForRow(1, "20. Make it larger, or press Esc to leave."))
       << session.Row(1);
   session.Send("a");
-  usleep(200 * 1000);
+  ASSERT_TRUE(session.WaitInputTaken());  // the key is read while the notice shows
   session.Resize(25, 80);
   EXPECT_TRUE(session.WaitForRow(4, "Black on grey")) << session.Row(4);
   EXPECT_EQ(session.Colours(0, 2), "15/4");
@@ -265,7 +265,8 @@ TEST(HostTerminal, StopSignalsRestoreTheTerminalUntilContinued) {
     ASSERT_NE(job, session.pid());
     kill(job, signal);
     EXPECT_TRUE(session.WaitFor([&] { return ProcessState(job) == 'T'; })) << signal;
-    session.Pump(50);
+    while (session.Pump(50)) {
+    }
     ExpectRestored(session);
 
     kill(job, SIGCONT);

@@ -147,6 +147,20 @@ class PtySession {
     return status_;
   }
 
+  // Waits until the program has read everything typed so far: the terminal's input queue,
+  // seen through the program's standard input, is empty.
+  bool WaitInputTaken() {
+    const std::string path = "/proc/" + std::to_string(pid_) + "/fd/0";
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool taken = WaitFor([&] {
+      int waiting = 0;
+      return ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+    });
+    close(fd);
+    return taken;
+  }
+
   void Resize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
