@@ -5,7 +5,8 @@
 //                               Up across buffer slides, Home
 //   drk_bench rss FILE          opens, goes to the end and back, prints the peak resident size
 //   drk_bench utf8 DIR BYTES    PgDn and the search on a UTF-8 text file against the same on a
-//                               PC file of the same size, both written to DIR, in one run
+//                               PC file of the same size, both written to DIR, in one run, and
+//                               the search of the UTF-8 file as dorsik reads it
 //   drk_bench marks DIR BYTES   PgDn and the search on a coloured file (as git's log with its
 //                               patches) with the marks shown against the same file shown as
 //                               its bytes, in one run
@@ -283,6 +284,19 @@ int Utf8AgainstPc(const std::string& dir, uint64_t bytes) {
   std::printf("search UTF-8         %8.4f s\n", searchUtf8);
   std::printf("search PC            %8.4f s\n", searchPc);
   std::printf("search UTF-8 / PC    %8.2f\n", searchUtf8 / searchPc);
+  // dorsik's search of the UTF-8 file, which reads it as it shows, its marks read.
+  ScriptedMachine machine;
+  DosFiles files(machine.dos());
+  LineMarks passed;
+  const double searchShown = Best(5, [&] {
+    const auto start = Clock::now();
+    if (FindInShownText(files, utf8, U"KÖLN END", TextEncoding::kUtf8, 1, 4096, passed) <= 0) {
+      std::exit(1);
+    }
+    return Seconds(start);
+  });
+  std::printf("search UTF-8 shown   %8.4f s\n", searchShown);
+  std::printf("shown / UTF-8        %8.2f\n", searchShown / searchUtf8);
   return 0;
 }
 

@@ -11,7 +11,9 @@
 //     alone as one byte, to be shown as its glyph;
 //   - drawn in the window with the marks (at a scroll the first byte chooses) and turned into
 //     terminal output by the host's renderer, the text adds no control to what the renderer
-//     writes: every byte below 20h is the ESC of one of the renderer's own sequences.
+//     writes: every byte below 20h is the ESC of one of the renderer's own sequences;
+//   - the search over the shown text, forwards and backwards from an offset, in pieces of a size
+//     the first byte chooses, finds what a search of the whole text's units at once finds.
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,18 +22,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "browse/browse_file.h"
 #include "dosfile/dosfile.h"
+#include "machine/cp437.h"
 #include "machine/host/terminal_renderer.h"
 #include "machine/scripted/scripted_machine.h"
 #include "machine/unicode.h"
 #include "screen/input.h"
 #include "screen/sequence_reader.h"
 #include "screen/video.h"
+#include "search/find_in_file.h"
+#include "search/find_pattern.h"
+#include "search/utf8_pattern.h"
 
 namespace {
 
@@ -143,6 +150,55 @@ void CheckDrawn(std::string_view text, bool mono, int colOffset) {
       FrameFromVideo(video.ScreenPage(), video.ScreenPlane(), video.ReadCursor(0)), {80, 25}));
 }
 
+// The searches of the file FilePath() holds against the matches in its units, read whole: a
+// pattern made of a few of its shown units, from an offset the input chooses.
+void CheckSearch(std::string_view text, const std::vector<ShownUnit>& units,
+                 drk::TextEncoding encoding, uint8_t choice) {
+  using namespace drk;
+  if (units.empty()) return;
+  std::string shown;
+  std::vector<uint64_t> offsets;
+  const bool utf8 = encoding == TextEncoding::kUtf8;
+  std::vector<std::string> forms;  // each unit as the search sees it
+  for (const ShownUnit& u : units) {
+    // An ill-formed byte of UTF-8 text is the glyph the screen shows for it.
+    std::string form(u.text());
+    if (utf8 && u.length == 1 && u.bytes[0] >= 0x80) {
+      form.clear();
+      AppendUtf8(form, Cp437Glyph(u.bytes[0]));
+    }
+    shown += form;
+    offsets.resize(shown.size(), u.offset);
+    forms.push_back(std::move(form));
+  }
+  const size_t first = (text.size() * 7 + choice) % units.size();
+  std::string bytes;
+  for (size_t i = first; i < units.size() && i < first + 1 + choice % 3; ++i) bytes += forms[i];
+  const std::u32string pattern = utf8 ? Utf8Characters(bytes) : Cp437Characters(bytes);
+  const std::optional<std::string> pcPattern = Cp437Bytes(pattern);
+  CHECK(utf8 || pcPattern);
+  const PatternMatcher pc(pcPattern ? *pcPattern : std::string());
+  const Utf8PatternMatcher characters(pattern);
+  const auto start = static_cast<int64_t>(1 + (choice * 13u + text.size()) % text.size());
+  int64_t expected = 0;
+  int64_t lastBefore = 0;
+  for (size_t at = 0;;) {
+    at = utf8 ? characters.Find(shown, at, true) : pc.Find(shown, at);
+    if (at == std::string::npos) break;
+    const auto m = static_cast<int64_t>(offsets[at]) + 1;
+    if (m < start) lastBefore = m;
+    if (m >= start && expected == 0) expected = m;
+    do ++at;
+    while (at < shown.size() && offsets[at] == offsets[at - 1]);
+  }
+  ScriptedMachine machine;
+  DosFiles files(machine.dos());
+  LineMarks passed;
+  const int32_t pieces = 8 + (choice >> 3) * 9;
+  CHECK(FindInShownText(files, FilePath(), pattern, encoding, start, pieces, passed) == expected);
+  CHECK(FindInShownTextBackward(files, FilePath(), pattern, encoding, start, pieces) == lastBefore);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -194,6 +250,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK(shownCells.size() == plainCells.size());
   for (size_t i = 0; i < shownCells.size(); ++i) CHECK(shownCells[i] <= plainCells[i]);
 
-  if (marks) CheckDrawn(text, (choice & 4) != 0, choice >> 4);
+  if (marks) {
+    CheckDrawn(text, (choice & 4) != 0, choice >> 4);
+    CheckSearch(text, units, encoding, choice);
+  }
   return 0;
 }

@@ -26,7 +26,37 @@ struct Utf8Char {
   bool wellFormed = false;
 };
 
-Utf8Char DecodeUtf8(const uint8_t* bytes, size_t count);
+// Inline: the search and the drawing call it for every character of a UTF-8 text.
+inline Utf8Char DecodeUtf8(const uint8_t* p, size_t n) {
+  if (n == 0) return {};
+  const uint8_t lead = p[0];
+  if (lead < 0x80) return {lead, 1, true};
+  int length = 0;
+  uint8_t low = 0x80;  // the range the second byte must lie in
+  uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // below: an overlong form
+    if (lead == 0xED) high = 0x9F;  // above: a surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // below: an overlong form
+    if (lead == 0xF4) high = 0x8F;  // above: past U+10FFFF
+  } else {
+    return {lead, 1, false};  // a stray continuation byte, or a lead byte no sequence has
+  }
+  char32_t code = lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<size_t>(i) >= n) return {lead, 0, false};
+    const uint8_t b = p[i];
+    if (i == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) return {lead, 1, false};
+    code = code << 6 | (b & 0x3F);
+  }
+  if (code >= 0x80 && code <= 0x9F) return {lead, 1, false};  // a C1 control
+  return {code, length, true};
+}
 
 // True when `bytes` hold at least one well-formed multi-byte sequence and no ill-formed one, or
 // begin with a byte-order mark. A sequence cut by the end is ignored when `full` (more of the

@@ -41,7 +41,6 @@ bool IsSgrParameter(uint8_t b) {
 // sub-parameters parted by ':' (as in 38:2::255:0:0). An empty number counts as 0.
 struct SgrParameter {
   int value = 0;
-  bool present = false;
   bool sub = false;  // joined to the parameter before it by ':'
 };
 
@@ -116,12 +115,6 @@ void SequenceReader::Feed(uint8_t byte, uint64_t offset) {
 
 void SequenceReader::Finish() {
   finished_ = true;
-}
-
-void SequenceReader::StartLine() {
-  Reset();
-  inputCount_ = 0;
-  finished_ = false;
 }
 
 bool SequenceReader::DropThroughLineFeed() {
@@ -329,7 +322,6 @@ void SequenceReader::ApplySgr() {
     } else {
       SgrParameter& p = params[count - 1];
       p.value = std::min(p.value * 10 + (v - '0'), 100000);
-      p.present = true;
     }
   }
   const auto colourAt = [&](size_t at, size_t& used) -> int {

@@ -73,23 +73,21 @@ class SequenceReader {
   explicit SequenceReader(const ReaderOptions& options)
       : options_(options), utf8_(options.encoding == TextEncoding::kUtf8) {}
 
-  // The next unit, once the bytes fed so far decide it; false when the reader needs the next
-  // byte (Feed) or the news that the text ended (Finish).
+  // The next unit, once the bytes fed so far decide it (the colours end with their line: after
+  // an LF they are the defaults); false when the reader needs the next byte (Feed) or the news
+  // that the text ended (Finish).
   bool Next(ShownUnit& unit);
   // Takes the next byte of the text, which stands at `offset`. Only after Next said false.
   void Feed(uint8_t byte, uint64_t offset);
   // The text ends here: what is held back is decided as it stands.
   void Finish();
-  // Feeds a run of bytes that holds no ESC and no BS (nor, in UTF-8 text, a byte above 7Fh) and
-  // hands out what feeding them one by one and taking every unit would: `unit` receives units
-  // one at a time, `plain` runs of bytes each of which is a unit of its own (a character, or a
-  // TAB, CR or LF) with the offset of the first, without their attributes. For a reader of the
-  // text that needs no colours, such as the search, and takes most of it a run at a time.
+  // Feeds a run of bytes that holds no ESC and no BS and hands out the bytes that feeding them
+  // one by one and taking every unit would: `unit` receives units one at a time, `plain` runs of
+  // bytes that are units of their own (characters, TABs, CRs or LFs) with the offset of the
+  // first, without their attributes or their limits. For a reader of the text that needs its
+  // bytes alone, such as the search, and takes most of them a run at a time.
   template <typename Unit, typename Plain>
   void FeedRun(std::string_view run, uint64_t offset, Unit unit, Plain plain);
-  // A line begins: whatever is held back is forgotten, and the colours are the defaults. An LF
-  // that the reader hands out begins the next line by itself.
-  void StartLine();
   // Forgets what is held back and ready up to and including an LF; true when one was among it.
   // After a false the next byte to feed is the one after the last byte fed; either way the next
   // line's colours are the defaults.
@@ -118,6 +116,7 @@ class SequenceReader {
     uint64_t backspaceOffset = 0;
     Graphics graphics;  // the line's colours when it came
   };
+
   void Process(Byte b);
   void Character(const ShownUnit& c);
   void Escape(Byte b);
@@ -167,18 +166,29 @@ void SequenceReader::FeedRun(std::string_view run, uint64_t offset, Unit unit, P
     ++i;
     while (Next(next)) unit(next);
   } while (sequenceLength_ > 0 || characterLength_ > 0 || inputCount_ > 0);
-  if (i + 1 >= run.size()) {
-    if (i < run.size()) Feed(static_cast<uint8_t>(run[i]), offset + i);
+  // The run's last character, which is fed, to be held while a BS may follow it: its last byte,
+  // or in UTF-8 text the bytes from the last one that is no continuation byte, where a character
+  // begins whatever comes before it.
+  size_t last = run.size() - 1;
+  const auto continues = [&](size_t at) { return (static_cast<uint8_t>(run[at]) & 0xC0) == 0x80; };
+  while (utf8_ && last > i && continues(last)) --last;
+  const auto feedFrom = [&](size_t from) {
+    for (; from < run.size(); ++from) {
+      Feed(static_cast<uint8_t>(run[from]), offset + from);
+      while (Next(next)) unit(next);
+    }
+  };
+  if (last <= i) {
+    feedFrom(i);
     return;
   }
-  // The bytes before the last one are no BS, so none joins what is held, and each is a unit of
-  // its own; the last one is fed, to be held while a BS may follow it.
+  // No byte before it is a BS, so none joins what is held, and each shows as itself.
   FlushHeld();
   while (Next(next)) unit(next);
-  const std::string_view middle = run.substr(i, run.size() - 1 - i);
+  const std::string_view middle = run.substr(i, last - i);
   plain(middle, offset + i);
   if (middle.find('\n') != std::string_view::npos) graphics_ = {};
-  Feed(static_cast<uint8_t>(run.back()), offset + run.size() - 1);
+  feedFrom(last);
 }
 
 // Every unit that `text` shows, read with `options` from its start (offset 0) to its end.

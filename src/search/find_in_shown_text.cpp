@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/cp437.h"
+#include "machine/unicode.h"
 #include "screen/sequence_reader.h"
 #include "search/find_in_file.h"
 #include "search/find_pattern.h"
@@ -22,6 +24,21 @@ bool IsContinuation(char b) {
   return (static_cast<uint8_t>(b) & 0xC0) == 0x80;
 }
 
+// The start of the first character of UTF-8 text at or after byte `at`: `at` itself, unless a
+// well-formed character begins before it and ends after it. An ill-formed byte is a character.
+size_t CharacterStart(const std::string& text, size_t at) {
+  const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t back = 1; back <= 3 && back <= at; ++back) {
+    const size_t p = at - back;
+    if (IsContinuation(text[p])) continue;
+    const Utf8Char c = DecodeUtf8(t + p, text.size() - p);
+    return c.wellFormed && p + static_cast<size_t>(c.length) > at
+               ? p + static_cast<size_t>(c.length)
+               : at;
+  }
+  return at;
+}
+
 // The text as it shows, piece after piece, each byte beside the file offset it came from. The
 // offsets are kept as breaks: where a byte does not come from the offset after the one before.
 class ShownText {
@@ -33,11 +50,20 @@ class ShownText {
   // with it. Units that begin before `from` are read and left out. The runs of bytes that hold
   // no mark go to the reader a run at a time.
   void Add(std::string_view piece, uint64_t at, bool last) {
-    const auto unit = [this](const ShownUnit& u) { Append(u.text(), u.offset); };
-    const auto plain = [this](std::string_view bytes, uint64_t offset) { Append(bytes, offset); };
+    const auto unit = [this](const ShownUnit& u) {
+      if (u.offset >= from_) Append(u.text(), u.offset);
+    };
+    const auto plain = [this](std::string_view bytes, uint64_t offset) {
+      if (offset >= from_) Append(bytes, offset);
+    };
+    // A run ends at a mark's byte, and at `from`, so that no run of plain bytes begins before it
+    // and ends after it (where a character may begin before `from` and end after it).
+    const uint64_t cut = from_ > at ? from_ - at : 0;
     for (size_t i = 0; i < piece.size();) {
       size_t j = i;
-      while (j < piece.size() && !Special(static_cast<uint8_t>(piece[j]))) ++j;
+      while (j < piece.size() && !Special(static_cast<uint8_t>(piece[j])) && (j != cut || j == i)) {
+        ++j;
+      }
       if (j == i) ++j;  // a mark's byte alone
       reader_.FeedRun(piece.substr(i, j - i), at + i, unit, plain);
       i = j;
@@ -52,7 +78,7 @@ class ShownText {
   // a match may begin that the next piece completes.
   void KeepLast(size_t count) {
     size_t cut = text_.size() > count ? text_.size() - count : 0;
-    for (int i = 0; utf8_ && i < 3 && cut < text_.size() && IsContinuation(text_[cut]); ++i) ++cut;
+    if (utf8_) cut = CharacterStart(text_, cut);
     if (cut == 0) return;
     std::vector<Break> kept;
     if (cut < text_.size()) kept.push_back({0, OffsetOf(cut)});
@@ -91,14 +117,37 @@ class ShownText {
     uint64_t offset;
   };
 
-  bool Special(uint8_t b) const { return b == 0x1B || b == 0x08 || (utf8_ && b >= 0x80); }
+  static bool Special(uint8_t b) { return b == 0x1B || b == 0x08; }
 
   void Append(std::string_view bytes, uint64_t offset) {
-    if (offset < from_) {
-      const uint64_t skip = std::min<uint64_t>(bytes.size(), from_ - offset);
-      bytes.remove_prefix(static_cast<size_t>(skip));
-      offset += skip;
+    if (!utf8_) {
+      AppendBytes(bytes, offset);
+      return;
     }
+    // In UTF-8 text an ill-formed byte goes in as the character the screen shows for it, its
+    // code page 437 glyph, so that it can never join the bytes after it into a character.
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t plain = 0;  // the bytes from here on that go in as they are
+    for (size_t i = 0; i < bytes.size();) {
+      if (b[i] < 0x80) {
+        ++i;
+        continue;
+      }
+      const Utf8Char c = DecodeUtf8(b + i, bytes.size() - i);
+      if (c.wellFormed) {
+        i += static_cast<size_t>(c.length);
+        continue;
+      }
+      AppendBytes(bytes.substr(plain, i - plain), offset + plain);
+      std::string glyph;
+      AppendUtf8(glyph, Cp437Glyph(b[i]));
+      AppendBytes(glyph, offset + i);
+      plain = ++i;
+    }
+    AppendBytes(bytes.substr(plain), offset + plain);
+  }
+
+  void AppendBytes(std::string_view bytes, uint64_t offset) {
     if (bytes.empty()) return;
     if (text_.empty() || next_ != offset) breaks_.push_back({text_.size(), offset});
     text_ += bytes;
@@ -132,9 +181,9 @@ class ShownMatcher {
   }
   // The start of the character after the one at `at`.
   size_t After(const std::string& text, size_t at) const {
-    ++at;
-    while (utf8_ && at < text.size() && IsContinuation(text[at])) ++at;
-    return at;
+    if (!utf8_) return at + 1;
+    const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+    return at + static_cast<size_t>(std::max(1, DecodeUtf8(t + at, text.size() - at).length));
   }
 
  private:

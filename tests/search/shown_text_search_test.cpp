@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/cp437.h"
 #include "machine/scripted/scripted_dos.h"
 #include "screen/sequence_reader.h"
 #include "search/find_in_file.h"
@@ -25,9 +26,9 @@ class ShownTextSearch : public ::testing::Test {
                            encoding, start, bufferSize, passed);
   }
   int64_t FindBackward(const std::string& contents, std::string_view pattern, int64_t before,
-                       int32_t bufferSize = 4096) {
+                       TextEncoding encoding = TextEncoding::kCp437, int32_t bufferSize = 4096) {
     return FindInShownTextBackward(files, dir.Write("shown.txt", contents), Utf8Characters(pattern),
-                                   TextEncoding::kCp437, before, bufferSize);
+                                   encoding, before, bufferSize);
   }
 
   test::TempDir dir;
@@ -81,53 +82,79 @@ TEST_F(ShownTextSearch, Utf8CharactersAndTheLinesPassed) {
   EXPECT_EQ(Find("a\x82\b\x82", "é", 1), 2);
 }
 
-// Random text of letters, line ends, SGR sequences, overstrike and stray escapes, against the
-// whole text's shown units searched at once; a match comes with the line ends passed before it.
+// The matches of `pattern` in the whole text as it shows, read from its start: each match's
+// file offset (1-based), in order.
+std::vector<int64_t> ShownMatches(const std::string& contents, const std::string& pattern,
+                                  TextEncoding encoding) {
+  std::string shown;
+  std::vector<uint64_t> offsets;
+  for (const ShownUnit& u : ShowText(contents, {true, encoding, {}})) {
+    // An ill-formed byte of UTF-8 text is the glyph the screen shows for it.
+    if (encoding == TextEncoding::kUtf8 && u.length == 1 && u.bytes[0] >= 0x80) {
+      AppendUtf8(shown, Cp437Glyph(u.bytes[0]));
+    } else {
+      shown += u.text();
+    }
+    offsets.resize(shown.size(), u.offset);
+  }
+  std::vector<int64_t> matches;
+  const PatternMatcher bytes(pattern);
+  const Utf8PatternMatcher characters(Utf8Characters(pattern));
+  const bool utf8 = encoding == TextEncoding::kUtf8;
+  for (size_t at = 0;;) {
+    at = utf8 ? characters.Find(shown, at, true) : bytes.Find(shown, at);
+    if (at == std::string::npos) return matches;
+    matches.push_back(static_cast<int64_t>(offsets[at]) + 1);
+    do ++at;
+    while (at < shown.size() && offsets[at] == offsets[at - 1]);
+  }
+}
+
+// Random text of letters, line ends, SGR sequences, overstrike and stray escapes (and in UTF-8
+// text characters of two and three bytes, and ill-formed bytes), against the whole text's shown
+// units searched at once, forwards and backwards; a match comes with the line ends before it.
 TEST_F(ShownTextSearch, AgreesWithThePlainSearchOfTheShownText) {
   std::mt19937 random(25);
-  const std::vector<std::string> pieces = {"a",      "b",        "ab",   "\n",   "\x1b[31m",
+  const std::vector<std::string> common = {"a",      "b",        "ab",   "\n",   "\x1b[31m",
                                            "\x1b[m", "\x1b[1;3", "a\ba", "_\bb", "\b",
                                            "\x1b",   "\x1b[2J",  " "};
-  for (int round = 0; round < 300; ++round) {
-    std::string contents;
-    const int count = 5 + static_cast<int>(random() % 120);
-    for (int i = 0; i < count; ++i) contents += pieces[random() % pieces.size()];
-    std::string pattern;
-    const int length = 1 + static_cast<int>(random() % 4);
-    for (int i = 0; i < length; ++i) pattern += "ab?"[random() % 3];
-    const int64_t start = 1 + static_cast<int64_t>(random() % contents.size());
-    const auto bufferSize = static_cast<int32_t>(4 + random() % 40);
+  std::vector<std::string> utf8Pieces = common;
+  for (const char* p :
+       {"\xC3\xA9", "\xC3\xA9\b\xC3\xA9", "\xE6\x97\xA5", "\xC3", "\x80", "_\b\xC3\xA9"}) {
+    utf8Pieces.push_back(p);
+  }
+  for (const TextEncoding encoding : {TextEncoding::kCp437, TextEncoding::kUtf8}) {
+    const bool utf8 = encoding == TextEncoding::kUtf8;
+    const std::vector<std::string>& pieces = utf8 ? utf8Pieces : common;
+    const std::vector<std::string> letters = {"a", "b", "?", utf8 ? "\xC3\xA9" : "a"};
+    for (int round = 0; round < 300; ++round) {
+      std::string contents;
+      const int count = 5 + static_cast<int>(random() % 120);
+      for (int i = 0; i < count; ++i) contents += pieces[random() % pieces.size()];
+      std::string pattern;
+      const int length = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < length; ++i) pattern += letters[random() % letters.size()];
+      const int64_t start = 1 + static_cast<int64_t>(random() % contents.size());
+      const auto bufferSize = static_cast<int32_t>(4 + random() % 40);
+      SCOPED_TRACE(testing::Message()
+                   << (utf8 ? "UTF-8" : "PC") << " round " << round << ", pattern " << pattern);
 
-    std::string shown;
-    std::vector<uint64_t> offsets;
-    for (const ShownUnit& u : ShowText(contents, {true, TextEncoding::kCp437, {}})) {
-      if (u.offset + 1 < static_cast<uint64_t>(start)) continue;
-      shown += u.text();
-      offsets.push_back(u.offset);
-    }
-    const size_t at = PatternMatcher(pattern).Find(shown, 0);
-    const int64_t expected = at == PatternMatcher::npos ? 0 : static_cast<int64_t>(offsets[at]) + 1;
-    SCOPED_TRACE(testing::Message() << "round " << round << ", pattern " << pattern);
-    ASSERT_EQ(Find(contents, pattern, start, TextEncoding::kCp437, bufferSize), expected);
-    std::string whole;
-    std::vector<uint64_t> wholeOffsets;
-    for (const ShownUnit& u : ShowText(contents, {true, TextEncoding::kCp437, {}})) {
-      whole += u.text();
-      wholeOffsets.push_back(u.offset);
-    }
-    int64_t lastBefore = 0;
-    const PatternMatcher matcher(pattern);
-    for (size_t m = matcher.Find(whole, 0);
-         m != PatternMatcher::npos && static_cast<int64_t>(wholeOffsets[m]) + 1 < start;
-         m = matcher.Find(whole, m + 1)) {
-      lastBefore = static_cast<int64_t>(wholeOffsets[m]) + 1;
-    }
-    ASSERT_EQ(FindBackward(contents, pattern, start, bufferSize), lastBefore) << "backwards";
-    if (expected > 0 && passed.To != 0) {
-      uint64_t lineFeeds = 0;
-      for (int64_t i = start - 1; i < expected; ++i) lineFeeds += contents[i] == '\n';
-      EXPECT_EQ(passed.LineFeeds, lineFeeds);
-      EXPECT_EQ(passed.To, static_cast<uint64_t>(expected));
+      const std::vector<int64_t> matches = ShownMatches(contents, pattern, encoding);
+      int64_t expected = 0;
+      int64_t lastBefore = 0;
+      for (const int64_t m : matches) {
+        if (m < start) lastBefore = m;
+        if (m >= start && expected == 0) expected = m;
+      }
+      ASSERT_EQ(Find(contents, pattern, start, encoding, bufferSize), expected);
+      if (expected > 0 && passed.To != 0) {
+        uint64_t lineFeeds = 0;
+        for (int64_t i = start - 1; i < expected; ++i) lineFeeds += contents[i] == '\n';
+        EXPECT_EQ(passed.LineFeeds, lineFeeds);
+        EXPECT_EQ(passed.To, static_cast<uint64_t>(expected));
+      }
+      ASSERT_EQ(FindBackward(contents, pattern, start, encoding, bufferSize), lastBefore)
+          << "backwards";
     }
   }
 }

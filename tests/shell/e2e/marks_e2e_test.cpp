@@ -105,8 +105,9 @@ TEST_F(MarksE2e, ManualPageOverstrikeAndASearchForABoldWord) {
   PtySession session(Environment(), {"/bin/sh", "-c",
                                      "groff -man -Tascii -P-c " + Quoted(source) + " | " +
                                          Quoted(DORSIK_PROGRAM)});
-  ASSERT_TRUE(session.WaitForRow(3, "║DEMO(1)")) << session.Picture();
-  session.WaitFor([&] { return RowStarting(session, "NAME ") > 0; });
+  ASSERT_TRUE(session.WaitFor([&] { return RowStarting(session, "       demo - show") > 0; }))
+      << session.Picture();
+  EXPECT_TRUE(session.Row(3).starts_with("║DEMO(1)")) << session.Row(3);
   const int name = RowStarting(session, "NAME ");
   ASSERT_GT(name, 0) << session.Picture();
   for (int col = 1; col <= 4; ++col) EXPECT_EQ(session.Colours(name, col), kBold) << col;
@@ -118,8 +119,7 @@ TEST_F(MarksE2e, ManualPageOverstrikeAndASearchForABoldWord) {
   for (int col = 1; col <= 8; ++col) EXPECT_EQ(session.Colours(3, col), kHighlight) << col;
   EXPECT_EQ(session.Colours(3, 9), kText);
   // The next line: "demo" bold, "file" underlined, which the colour scheme draws in yellow.
-  EXPECT_TRUE(session.WaitFor([&] { return session.Row(4).starts_with("║       demo file "); }))
-      << session.Row(4);
+  ASSERT_TRUE(session.WaitForRow(4, "║       demo file ")) << session.Row(4);
   EXPECT_EQ(session.Colours(4, 8), kBold);
   EXPECT_EQ(session.Colours(4, 13), "11/4");
   LeaveWithQ(session);
@@ -147,9 +147,8 @@ TEST_F(MarksE2e, ColoursSequencesScrollAndASplitWord) {
                                   "\x1b[32m0123456789abcdef\x1b[m tail\n" +
                                   text);
   PtySession session(Environment(), {DORSIK_PROGRAM, file});
-  ASSERT_TRUE(session.WaitForRow(3, "║2:a needle here ")) << session.Picture();
-  // The rows below may still be arriving: the last one looked at is waited for.
-  session.WaitFor([&] { return session.Row(7).starts_with("║plain "); });
+  ASSERT_TRUE(session.WaitForRow(8, "║0123456789abcdef tail ")) << session.Picture();
+  ASSERT_TRUE(session.Row(3).starts_with("║2:a needle here ")) << session.Picture();
   EXPECT_EQ(session.Colours(3, 1), "2/4");  // the line number in green
   EXPECT_EQ(session.Colours(3, 2), "6/4");  // the separator in cyan
   for (int col = 5; col <= 10; ++col) EXPECT_EQ(session.Colours(3, col), "9/4") << col;
@@ -166,10 +165,10 @@ TEST_F(MarksE2e, ColoursSequencesScrollAndASplitWord) {
   for (int i = 0; i < 8; ++i) session.Send("\x1b[C");  // Right, eight times
   ASSERT_TRUE(session.WaitForRow(22, "C: 00008")) << session.Row(22);
   ASSERT_TRUE(session.WaitForRow(8, "║89abcdef tail ")) << session.Row(8);
-  session.WaitFor([&] { return session.Row(3).starts_with("║le here "); });
+  ASSERT_TRUE(session.WaitForRow(3, "║le here ")) << session.Row(3);
   EXPECT_EQ(session.Colours(8, 1), "2/4");
   EXPECT_EQ(session.Colours(8, 10), kText);
-  EXPECT_TRUE(session.Row(3).starts_with("║le here ")) << session.Row(3);  // "2:a need" passed
+  // "2:a need" is passed over.
   EXPECT_EQ(session.Colours(3, 2), "9/4");
   EXPECT_EQ(session.Colours(3, 3), kText);
 
