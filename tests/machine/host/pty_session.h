@@ -135,12 +135,14 @@ class PtySession {
   }
 
   // Waits (as long as WaitFor does) for the program to end, still showing its output; returns
-  // the wait status.
+  // the wait status, or -1 (neither an exit nor a signal) for a program still running.
   int WaitExit() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (!exited_ && std::chrono::steady_clock::now() < end) {
       if (!Pump(10)) usleep(1000);  // a closed pty answers at once: do not spin
-      if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+      const pid_t reaped = waitpid(pid_, &status_, WNOHANG);
+      // ECHILD: the test reaped it itself.
+      if (reaped == pid_ || (reaped < 0 && errno == ECHILD)) exited_ = true;
     }
     while (Pump(10)) {
     }
@@ -235,7 +237,7 @@ class PtySession {
   int master_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
-  int status_ = 0;
+  int status_ = -1;  // until the program ends: neither an exit nor a signal
   std::string raw_;
 };
 

@@ -188,6 +188,10 @@ TEST_F(ViewerE2e, HelpAndAboutByKeysAndByTheirLabels) {
   ASSERT_TRUE(session.WaitForRow(7, "Dorsik Installation Information")) << session.Picture();
   Settle();
   session.Send("\x1b[15~");
+  // Row 7 starts with the window's text under the pages too: the pages are gone once the
+  // prompt is.
+  ASSERT_TRUE(session.WaitFor([&] { return session.Row(23).starts_with("     "); }))
+      << session.Picture();
   ASSERT_TRUE(session.WaitForRow(7, "║line 5 ")) << session.Picture();
 
   session.Send("\x1b[<0;3;25M\x1b[<0;3;25m");
