@@ -34,7 +34,7 @@ namespace {
 class RowComposer {
  public:
   RowComposer(ViewCursor& view, Screen& screen, RowBuffer& row, RowPlane& plane,
-              const TextForm& form, LongLines* longLines, const MarkupColours* marks)
+              const TextForm& form, LongLines& longLines, const MarkupColours* marks)
       : view_(view),
         s_(view.state()),
         screen_(screen),
@@ -339,19 +339,17 @@ class RowComposer {
       return true;
     }
     if (ended_) return false;
-    if (longLines_ != nullptr) {
-      if (const auto end = longLines_->Find(lineStart_)) {
-        if (end->endOfData || !view_.MoveTo(end->next)) return false;
-        lineStart_ = end->next;
-        return true;
-      }
+    if (const auto end = longLines_.Find(lineStart_)) {
+      if (end->endOfData || !view_.MoveTo(end->next)) return false;
+      lineStart_ = end->next;
+      return true;
     }
     const uint64_t slidFrom = s_.UpperHalfPos;
     const bool passed = view_.SkipPastLineFeed();
     const uint64_t at = view_.FilePosition();
-    if (longLines_ != nullptr && s_.UpperHalfPos != slidFrom) {
+    if (s_.UpperHalfPos != slidFrom) {
       const std::optional<uint64_t> size = view_.FileSize();
-      if (size && (passed || at == *size)) longLines_->Keep(lineStart_, {at, !passed}, *size);
+      if (size && (passed || at == *size)) longLines_.Keep(lineStart_, {at, !passed}, *size);
     }
     lineStart_ = at;
     return passed;
@@ -366,7 +364,7 @@ class RowComposer {
   const bool utf8_;
   const bool marks_;  // the text's marks are read: each cell has an attribute of its own
   SequenceReader reader_;
-  LongLines* const longLines_;
+  LongLines& longLines_;
   const int height_;
   const int width_;
   int shown_ = 0;
@@ -382,12 +380,12 @@ class RowComposer {
 }  // namespace
 
 void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, RowPlane& plane,
-                const TextForm& form, LongLines* longLines, const MarkupColours* marks) {
+                const TextForm& form, LongLines& longLines, const MarkupColours* marks) {
   BrowseState& s = view.state();
   // The ends kept hold while the file keeps its size: one that grew or shrank is read afresh.
-  if (longLines != nullptr && !longLines->Empty()) {
+  if (!longLines.Empty()) {
     const std::optional<uint64_t> size = view.FileSize();
-    if (!size || !longLines->Holds(*size)) longLines->Forget();
+    if (!size || !longLines.Holds(*size)) longLines.Forget();
   }
   // Drawing passes over the rest of every over-long row up to its LF, so with lines of some
   // tens of kilobytes the top line's start can slide out of the buffer. The top line stays
