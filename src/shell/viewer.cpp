@@ -145,8 +145,7 @@ class Viewer {
     if (search_.SearchSpec.empty()) {
       Search();
     } else {
-      search_.Encoding = engine_.encoding();
-      if (SearchAgain(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
+      if (SearchAgain(dialogs_, files_, args_.fileName, ShownFileSearch())) action_ = BrowseRedraw;
     }
   }
 
@@ -246,17 +245,26 @@ class Viewer {
     action_ = BrowseRedraw;
   }
 
+  // The search state readied for the file shown now: its text is matched as the engine reads the
+  // file (characters in UTF-8 text, bytes in a PC file), and the file may have been opened
+  // afresh since the last search. Every way into a search takes the state from here.
+  SearchState& ShownFileSearch() {
+    search_.Encoding = engine_.encoding();
+    return search_;
+  }
+
   // The search dialog; true when it found a match, which the match step then shows.
   bool Search() {
-    search_.Encoding = engine_.encoding();
-    if (SearchDialog(dialogs_, files_, args_.fileName, search_)) action_ = BrowseRedraw;
+    if (SearchDialog(dialogs_, files_, args_.fileName, ShownFileSearch())) action_ = BrowseRedraw;
     return search_.FoundOffset > 0;
   }
 
   // Shift+F3: the previous match, which the match step then shows as it shows a forward one.
   void SearchBack() {
     const auto top = static_cast<int64_t>(TopLinePosition(state_)) + 1;
-    if (SearchPrevious(dialogs_, files_, args_.fileName, search_, top)) action_ = BrowseRedraw;
+    if (SearchPrevious(dialogs_, files_, args_.fileName, ShownFileSearch(), top)) {
+      action_ = BrowseRedraw;
+    }
   }
 
   // Ctrl+G: the line asked for comes to the top on the next call, which draws the window over

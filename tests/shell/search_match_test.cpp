@@ -75,8 +75,9 @@ class SearchRun : public ::testing::Test {
     }
   }
 
-  static void Search(ScriptedMachine& m, std::string_view text) {
-    m.LaterKey(kKeyF3);
+  // `key` opens the dialog: F3 searches forwards, Shift+F3 (with no text yet) backwards.
+  static void Search(ScriptedMachine& m, std::string_view text, KeyCode key = kKeyF3) {
+    m.LaterKey(key);
     for (char c : text) m.LaterKey(static_cast<uint8_t>(c));
     m.LaterKey(kKeyEnter);
   }
@@ -295,7 +296,8 @@ namespace {
 
 // In a UTF-8 file the field's characters are searched as characters: ö typed as its PC byte
 // finds the UTF-8 ö, never a byte inside another letter, and the highlight covers the cells of
-// the characters matched, two for a wide one.
+// the characters matched, two for a wide one. A backward search as the run's first search reads
+// the file so too (each text occurs once, so both directions find the same line).
 TEST_F(SearchRun, AUtf8FileIsSearchedForCharactersAndTheirCells) {
   const std::string lines = "first line\nгость сон\nGrüße aus Köln\nabc 日本語 end\n";
   const struct {
@@ -309,12 +311,14 @@ TEST_F(SearchRun, AUtf8FileIsSearchedForCharactersAndTheirCells) {
       {"not inside another letter's bytes", "\x81", "Grüße aus Köln", "..#"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string file = dir_.Write("utf8.txt", lines + test::NumberedLines(30));
-    script_ = [&](ScriptedMachine& m) { Search(m, c.typed); };
-    EXPECT_FALSE(Run(file));
-    EXPECT_EQ(machine_->screen().Characters(4, 2, 78).substr(0, c.line.size()), c.line);
-    EXPECT_EQ(Highlight(), c.highlight);
+    for (const KeyCode key : {kKeyF3, kKeyShiftF3}) {
+      SCOPED_TRACE(std::string(c.what) + (key == kKeyF3 ? ", F3" : ", Shift+F3"));
+      const std::string file = dir_.Write("utf8.txt", lines + test::NumberedLines(30));
+      script_ = [&](ScriptedMachine& m) { Search(m, c.typed, key); };
+      EXPECT_FALSE(Run(file));
+      EXPECT_EQ(machine_->screen().Characters(4, 2, 78).substr(0, c.line.size()), c.line);
+      EXPECT_EQ(Highlight(), c.highlight);
+    }
   }
 }
 
