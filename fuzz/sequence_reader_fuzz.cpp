@@ -181,12 +181,7 @@ void CheckSearch(std::string_view text, const std::vector<ShownUnit>& units,
   const size_t first = (text.size() * 7 + choice) % units.size();
   std::string bytes;
   for (size_t i = first; i < units.size() && i < first + 1 + choice % 3; ++i) bytes += forms[i];
-  std::u32string pattern;
-  if (utf8) {
-    pattern = Utf8Characters(bytes);
-  } else {
-    for (char b : bytes) pattern += Cp437Glyph(static_cast<uint8_t>(b));  // the bytes' glyphs
-  }
+  const std::u32string pattern = utf8 ? Utf8Characters(bytes) : Cp437Characters(bytes);
   const std::optional<std::string> pcPattern = Cp437Bytes(pattern);
   CHECK(utf8 || pcPattern);
   const PatternMatcher pc(pcPattern ? *pcPattern : std::string());
