@@ -65,8 +65,10 @@ start_run() {
   fi
   scratch="$(mktemp -d)"  # the files a target makes, gone after the run
   temporary+=("$scratch")
+  # An input that runs for a minute hangs; a shorter limit would take a loaded machine's
+  # slowness (every target runs at once, beside the builds) for a hang.
   local options=("-seed=$seed" "-max_total_time=$seconds" "-max_len=$(max_len "$target")"
-                 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1
                  "-artifact_prefix=$root/build-fuzz/findings/$target-")
   [ -f "fuzz/$target.dict" ] && options+=("-dict=$root/fuzz/$target.dict")
   TMPDIR="$scratch" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \

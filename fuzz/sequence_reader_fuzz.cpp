@@ -150,6 +150,13 @@ void CheckDrawn(std::string_view text, bool mono, int colOffset) {
       FrameFromVideo(video.ScreenPage(), video.ScreenPlane(), video.ReadCursor(0)), {80, 25}));
 }
 
+// Code page 437 bytes as the characters they show: a PC file's pattern.
+std::u32string Cp437Characters(std::string_view bytes) {
+  std::u32string out;
+  for (char b : bytes) out += drk::Cp437Glyph(static_cast<uint8_t>(b));
+  return out;
+}
+
 // The searches of the file FilePath() holds against the matches in its units, read whole: a
 // pattern made of a few of its shown units, from an offset the input chooses.
 void CheckSearch(std::string_view text, const std::vector<ShownUnit>& units,

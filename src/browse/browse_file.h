@@ -90,7 +90,7 @@ class BrowseEngine {
     return ViewCursor(machine_.dos(), open_, record_, buffer);
   }
   void Draw(ViewCursor& view) {
-    DrawWindow(view, screen_, input_, rowBuffer_, rowPlane_, form_, &longLines_,
+    DrawWindow(view, screen_, input_, rowBuffer_, rowPlane_, form_, longLines_,
                marks_ ? &*marks_ : nullptr);
   }
 

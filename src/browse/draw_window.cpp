@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "machine/cp437.h"
@@ -34,7 +35,7 @@ namespace {
 class RowComposer {
  public:
   RowComposer(ViewCursor& view, Screen& screen, RowBuffer& row, RowPlane& plane,
-              const TextForm& form, LongLines* longLines, const MarkupColours* marks)
+              const TextForm& form, LongLines& longLines, const MarkupColours* marks)
       : view_(view),
         s_(view.state()),
         screen_(screen),
@@ -43,10 +44,10 @@ class RowComposer {
         lineEnds_(form.lineEnds),
         utf8_(form.encoding == TextEncoding::kUtf8),
         marks_(marks != nullptr),
-        reader_({marks_, form.encoding, marks_ ? *marks : MarkupColours{}}),
         longLines_(longLines),
         height_(WindowHeight(s_)),
         width_(WindowWidth(s_)) {
+    if (marks_) reader_.emplace(ReaderOptions{true, form.encoding, *marks});
     attrs_.fill(TextAttr());
   }
 
@@ -73,7 +74,7 @@ class RowComposer {
           markCell_ = -1;
         }
       } else if (unit.length > 1) {  // a well-formed UTF-8 character of more than one byte
-        TakeCharacter(DecodeUtf8(unit.bytes.data(), unit.length).code);
+        TakeCharacter(code_);
         if (write_ == width_ && !RowFull()) return;
       } else if (skip_ > 0) {
         --skip_;
@@ -120,7 +121,8 @@ class RowComposer {
     }
   }
 
-  // The next unit the text shows, read on from the cursor; false at the end of the data.
+  // The next unit the text shows, read on from the cursor, with the code point of a UTF-8
+  // character of more than one byte in `code_`; false at the end of the data.
   bool NextUnit(ShownUnit& unit) { return marks_ ? NextMarkedUnit(unit) : NextPlainUnit(unit); }
 
   // Without the marks every byte is a unit by itself, but for the bytes of a well-formed UTF-8
@@ -151,22 +153,24 @@ class RowComposer {
       return true;
     }
     unit.length = static_cast<uint8_t>(c.length);
+    code_ = c.code;
     return true;
   }
 
   // With the marks the reader takes the bytes and decides the units.
   bool NextMarkedUnit(ShownUnit& unit) {
-    while (!reader_.Next(unit)) {
+    while (!reader_->Next(unit)) {
       if (ended_) return false;
       const uint64_t at = view_.FilePosition();
       const int b = view_.NextByte();
       if (b == kEndOfData) {
-        reader_.Finish();
+        reader_->Finish();
         ended_ = true;
       } else {
-        reader_.Feed(static_cast<uint8_t>(b), at);
+        reader_->Feed(static_cast<uint8_t>(b), at);
       }
     }
+    if (unit.length > 1) code_ = DecodeUtf8(unit.bytes.data(), unit.length).code;
     return true;
   }
 
@@ -334,24 +338,22 @@ class RowComposer {
   // file ends, so that a read that failed is tried again by the next drawing.
   bool PassRestOfLine() {
     // The reader may hold bytes read ahead, up to the line's LF at most.
-    if (reader_.DropThroughLineFeed()) {
+    if (reader_ && reader_->DropThroughLineFeed()) {
       lineStart_ = view_.FilePosition();
       return true;
     }
     if (ended_) return false;
-    if (longLines_ != nullptr) {
-      if (const auto end = longLines_->Find(lineStart_)) {
-        if (end->endOfData || !view_.MoveTo(end->next)) return false;
-        lineStart_ = end->next;
-        return true;
-      }
+    if (const auto end = longLines_.Find(lineStart_)) {
+      if (end->endOfData || !view_.MoveTo(end->next)) return false;
+      lineStart_ = end->next;
+      return true;
     }
     const uint64_t slidFrom = s_.UpperHalfPos;
     const bool passed = view_.SkipPastLineFeed();
     const uint64_t at = view_.FilePosition();
-    if (longLines_ != nullptr && s_.UpperHalfPos != slidFrom) {
+    if (s_.UpperHalfPos != slidFrom) {
       const std::optional<uint64_t> size = view_.FileSize();
-      if (size && (passed || at == *size)) longLines_->Keep(lineStart_, {at, !passed}, *size);
+      if (size && (passed || at == *size)) longLines_.Keep(lineStart_, {at, !passed}, *size);
     }
     lineStart_ = at;
     return passed;
@@ -365,8 +367,9 @@ class RowComposer {
   const LineEnds lineEnds_;
   const bool utf8_;
   const bool marks_;  // the text's marks are read: each cell has an attribute of its own
-  SequenceReader reader_;
-  LongLines* const longLines_;
+  // With the marks only: a drawing without them neither builds the reader nor asks it.
+  std::optional<SequenceReader> reader_;
+  LongLines& longLines_;
   const int height_;
   const int width_;
   int shown_ = 0;
@@ -374,6 +377,7 @@ class RowComposer {
   int skip_ = 0;
   std::array<uint8_t, kRowCells> attrs_{};  // beside the RowBuffer: each cell's attribute
   uint8_t attr_ = 0;                        // the attribute of the unit being drawn
+  char32_t code_ = 0;                       // the UTF-8 character of more than one byte
   bool ended_ = false;                      // the cursor met the end of the data
   int markCell_ = -1;       // the cell of the character last stored, which a combining mark joins
   uint64_t lineStart_ = 0;  // file position of the first byte of the line being composed
@@ -382,12 +386,12 @@ class RowComposer {
 }  // namespace
 
 void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, RowPlane& plane,
-                const TextForm& form, LongLines* longLines, const MarkupColours* marks) {
+                const TextForm& form, LongLines& longLines, const MarkupColours* marks) {
   BrowseState& s = view.state();
   // The ends kept hold while the file keeps its size: one that grew or shrank is read afresh.
-  if (longLines != nullptr && !longLines->Empty()) {
+  if (!longLines.Empty()) {
     const std::optional<uint64_t> size = view.FileSize();
-    if (!size || !longLines->Holds(*size)) longLines->Forget();
+    if (!size || !longLines.Holds(*size)) longLines.Forget();
   }
   // Drawing passes over the rest of every over-long row up to its LF, so with lines of some
   // tens of kilobytes the top line's start can slide out of the buffer. The top line stays

@@ -51,9 +51,9 @@ struct TextForm {
 // the whole drawing. CR returns to the row's first cell, LF shows the row and goes to the next
 // one, a TAB advances to the next tab stop, every other byte is shown as its character.
 // Marks the end in LineNo when the end of the data comes into the window. TopPos keeps
-// pointing at the top line's first byte, even when the buffer slid under it. With `longLines`,
-// the rest of a line too long for the buffer is passed over where an earlier drawing found its
-// end, and the ends found are kept there.
+// pointing at the top line's first byte, even when the buffer slid under it. The rest of a line
+// too long for the buffer is passed over where an earlier drawing found its end in `longLines`,
+// and the ends found are kept there.
 //
 // In UTF-8 text a character takes one cell, two when it is wide, and a combining mark none (it
 // joins the cell before it); the scroll, the tab stops and the right edge count cells, and a
@@ -66,7 +66,6 @@ struct TextForm {
 // the end of their line, an overstruck character takes one cell. The scroll and the tab stops
 // count the cells as shown; the lines and their ends stay the file's own.
 void DrawWindow(ViewCursor& view, Screen& screen, Input& input, RowBuffer& row, RowPlane& plane,
-                const TextForm& form, LongLines* longLines = nullptr,
-                const MarkupColours* marks = nullptr);
+                const TextForm& form, LongLines& longLines, const MarkupColours* marks);
 
 }  // namespace drk

@@ -306,9 +306,9 @@ class Soak : public ::testing::Test {
 
   void StartViewer() {
     session_ = std::make_unique<PtySession>(env_, UnprivilegedViewer({DosField(path_)}));
-    ASSERT_TRUE(session_->WaitFor(
-        [&] { return session_->Row(3).find(kFirstLine) != std::string::npos; }, 10000))
-        << ScreenText(*session_);
+    ASSERT_TRUE(session_->WaitFor([&] {
+      return session_->Row(3).find(kFirstLine) != std::string::npos;
+    })) << ScreenText(*session_);
   }
 
   void Wait(int ms) {
@@ -333,7 +333,7 @@ class Soak : public ::testing::Test {
   void AnswerExitQuestion(int ms) {
     if (!session_->WaitFor([&] { return ExitQuestionShown(); }, ms)) return;
     session_->Send("n");
-    session_->WaitFor([&] { return !ExitQuestionShown(); }, 5000);
+    session_->WaitFor([&] { return !ExitQuestionShown(); });
   }
 
   // Closes what a burst may have left open: the exit question is answered, any other dialog
@@ -354,8 +354,7 @@ class Soak : public ::testing::Test {
   // does, the viewer is started again.
   bool ProbeExitQuestion() {
     session_->Send("\x1b");
-    session_->WaitFor([&] { return ProcessState(session_->pid()) == 'Z' || ExitQuestionShown(); },
-                      3000);
+    session_->WaitFor([&] { return ProcessState(session_->pid()) == 'Z' || ExitQuestionShown(); });
     if (ExitQuestionShown()) {
       AnswerExitQuestion(0);
       return true;

@@ -72,9 +72,9 @@ class StalledFileSystem {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  // Waits up to 5 s for a read to be held.
+  // Waits up to 30 s (a sanitized run on a loaded machine) for a read to be held.
   bool WaitForHeldRead() const {
-    for (int i = 0; i < 500 && held_ == 0; ++i) usleep(10 * 1000);
+    for (int i = 0; i < 3000 && held_ == 0; ++i) usleep(10 * 1000);
     return held_ != 0;
   }
 

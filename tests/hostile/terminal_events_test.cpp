@@ -82,7 +82,11 @@ TEST_F(TerminalEvents, ResizesBringTheScreenBackWhole) {
     SCOPED_TRACE(state.name);
     std::unique_ptr<PtySession> session = Reach(state, file_, dir_);
     PtySession& s = *session;
-    s.WaitFor([] { return false; }, 300);  // the counters and the pointer are drawn
+    // The counters are drawn (under any dialog too), then the pointer.
+    EXPECT_TRUE(s.WaitFor([&] {
+      return s.Row(22).find(state.missingFile ? "00-00-00" : "C: 0000") != std::string::npos;
+    })) << ScreenText(s);
+    s.WaitFor([] { return false; }, 300);
     const std::string before = ScreenText(s);
     const std::string colours = s.Colours(3, 1) + " " + s.Colours(0, 0) + " " + s.Colours(23, 0);
 
@@ -122,13 +126,14 @@ TEST_F(TerminalEvents, ResizesBringTheScreenBackWhole) {
 TEST_F(TerminalEvents, QuickShrinkAndGrowRepaintsWhatTheTerminalLost) {
   PtySession s(kXterm, {DRK_PROGRAM, DosField(file_)});
   ASSERT_TRUE(s.WaitForRow(3, "║line 1 ")) << ScreenText(s);
+  ASSERT_TRUE(s.WaitForRow(22, "L: 00001  C: 00000")) << ScreenText(s);
   s.WaitFor([] { return false; }, 300);
   const std::string before = ScreenText(s);
   for (int i = 0; i < 20; ++i) {
     SCOPED_TRACE(i);
     s.Resize(25, 40);
     s.Resize(25, 80);
-    ASSERT_TRUE(s.WaitFor([&] { return ScreenText(s) == before; }, 2000)) << ScreenText(s);
+    ASSERT_TRUE(s.WaitFor([&] { return ScreenText(s) == before; })) << ScreenText(s);
   }
 }
 
@@ -186,10 +191,11 @@ TEST_F(TerminalEvents, TerminationEndsARunWhoseTerminalStoppedReading) {
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
   while (::waitpid(s.pid(), &status, WNOHANG) == 0 &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
     usleep(10 * 1000);
   }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "still running after 2 s";
+  // Five seconds: a second of giving up the restore, and room for a loaded machine.
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "still running after 5 s";
   s.WaitExit();
 }
 

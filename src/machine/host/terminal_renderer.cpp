@@ -322,7 +322,8 @@ void TerminalRenderer::Update(const ScreenFrame& frame, TerminalSize size, std::
   if ((wasShown || full) && !cursorShown) out += "\x1b[?25l";
 
   left_ = TerminalColOfLeft(size);
-  int atRow = -1, atCol = -1;  // the screen cell the terminal's cursor is on; -1 when not known
+  // Where the terminal's cursor is: its terminal row and the screen column; -1 when not known.
+  int atRow = -1, atCol = -1;
   bool drew = false;
   for (int row = 0; row < kScreenRows; ++row) {
     const std::optional<int> onTerminal = TerminalRowOf(row, size);

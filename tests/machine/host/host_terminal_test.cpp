@@ -61,6 +61,8 @@ TEST(HostTerminal, DrawsFramesTextAndColoursThenRestoresTheTerminal) {
   PtySession session(kXterm, {});
   ASSERT_TRUE(session.WaitForLog("ready mouse 1"));
   ASSERT_TRUE(session.WaitForRow(4, "Black on grey")) << session.Row(4);
+  // The rows below may still be arriving: the last cell looked at is waited for.
+  session.WaitFor([&] { return session.Glyph(7, 44) == U'└'; });
   EXPECT_TRUE(session.altScreen);
   EXPECT_EQ(session.mouseMode, VTERM_PROP_MOUSE_MOVE);
 
@@ -79,7 +81,9 @@ TEST(HostTerminal, DrawsFramesTextAndColoursThenRestoresTheTerminal) {
   EXPECT_EQ(session.Colours(5, 3), "15/1");   // bright white on red
   EXPECT_EQ(session.Colours(4, 46), "14/0");  // bright cyan on black
   // The ESC byte in the text is drawn as its glyph, and so are the other control codes.
-  EXPECT_NE(session.Row(6).find("Glyphs: ←☺→⌂░█ü"), std::string::npos) << session.Row(6);
+  EXPECT_TRUE(session.WaitFor([&] {
+    return session.Row(6).find("Glyphs: ←☺→⌂░█ü") != std::string::npos;
+  })) << session.Row(6);
 
   session.Send("q");
   ASSERT_TRUE(session.WaitForLog("done"));
@@ -100,7 +104,8 @@ TEST(HostTerminal, TruecolourTerminalGetsTheVgaPalette) {
   PtySession session(env, {});
   ASSERT_TRUE(session.WaitForRow(4, "Black on grey"));
   EXPECT_EQ(session.Colours(0, 2), "ffffff/0000aa");
-  EXPECT_EQ(session.Colours(5, 3), "ffffff/aa0000");
+  EXPECT_TRUE(session.WaitFor([&] { return session.Colours(5, 3) == "ffffff/aa0000"; }))
+      << session.Colours(5, 3);
   EXPECT_EQ(session.Colours(4, 3), "000000/aaaaaa");
 }
 
@@ -190,7 +195,7 @@ TEST(HostTerminal, ResizeShowsANoticeWhenTooSmallAndRepaintsAtOnce) {
   EXPECT_TRUE(session.WaitForRow(1, "20. Make it larger, or press Esc to leave."))
       << session.Row(1);
   session.Send("a");
-  usleep(200 * 1000);
+  ASSERT_TRUE(session.WaitInputTaken());  // the key is read while the notice shows
   session.Resize(25, 80);
   EXPECT_TRUE(session.WaitForRow(4, "Black on grey")) << session.Row(4);
   EXPECT_EQ(session.Colours(0, 2), "15/4");
@@ -260,7 +265,8 @@ TEST(HostTerminal, StopSignalsRestoreTheTerminalUntilContinued) {
     ASSERT_NE(job, session.pid());
     kill(job, signal);
     EXPECT_TRUE(session.WaitFor([&] { return ProcessState(job) == 'T'; })) << signal;
-    session.Pump(50);
+    while (session.Pump(50)) {
+    }
     ExpectRestored(session);
 
     kill(job, SIGCONT);

@@ -44,6 +44,9 @@ struct Terminal {
 // on its first row: what the user had on the terminal before the program started.
 class PtySession {
  public:
+  // How long a wait for what the program is expected to show or do lasts by default.
+  static constexpr int kPatienceMs = 30'000;
+
   // `argv` is the program and its arguments; `env` is set on top of the test's environment,
   // without COLORTERM, STY and TMUX (the test may itself run inside screen or tmux). A
   // `standardInput` descriptor (not -1) takes the terminal's place on the program's standard
@@ -116,7 +119,10 @@ class PtySession {
     return true;
   }
 
-  bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  // Waits for `done` to hold, taking the program's output in meanwhile; false when it still
+  // does not after `ms` milliseconds. The default is long: a sanitized build on a loaded
+  // machine can take seconds to draw, and a wait that succeeds returns at once anyway.
+  bool WaitFor(const std::function<bool()>& done, int ms = kPatienceMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -128,17 +134,33 @@ class PtySession {
     return WaitFor([&] { return Row(row).find(text) != std::string::npos; });
   }
 
-  // Waits (up to 5 s) for the program to end, still showing its output; returns the wait
-  // status.
+  // Waits (as long as WaitFor does) for the program to end, still showing its output; returns
+  // the wait status, or -1 (neither an exit nor a signal) for a program still running.
   int WaitExit() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (!exited_ && std::chrono::steady_clock::now() < end) {
       if (!Pump(10)) usleep(1000);  // a closed pty answers at once: do not spin
-      if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+      const pid_t reaped = waitpid(pid_, &status_, WNOHANG);
+      // ECHILD: the test reaped it itself.
+      if (reaped == pid_ || (reaped < 0 && errno == ECHILD)) exited_ = true;
     }
     while (Pump(10)) {
     }
     return status_;
+  }
+
+  // Waits until the program has read everything typed so far: the terminal's input queue,
+  // seen through the program's standard input, is empty.
+  bool WaitInputTaken() {
+    const std::string path = "/proc/" + std::to_string(pid_) + "/fd/0";
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool taken = WaitFor([&] {
+      int waiting = 0;
+      return ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+    });
+    close(fd);
+    return taken;
   }
 
   void Resize(int rows, int cols) {
@@ -215,7 +237,7 @@ class PtySession {
   int master_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
-  int status_ = 0;
+  int status_ = -1;  // until the program ends: neither an exit nor a signal
   std::string raw_;
 };
 

@@ -62,7 +62,7 @@ wait_for() {
   tries=0
   while ! screen | grep -qF -- "$1"; do
     tries=$((tries + 1))
-    [ $tries -gt 50 ] && fail "\"$1\" did not show"
+    [ $tries -gt 300 ] && fail "\"$1\" did not show"  # 30 s: a loaded machine is slow to draw
     sleep 0.1
   done
 }

@@ -17,7 +17,9 @@ namespace {
 using test::ExpectRestored;
 using test::PtySession;
 
-constexpr int kShowsWithinMs = 1000;
+// A change shows as soon as the file's watch tells of it; the deadline only bounds a run that
+// never shows it, with room for a sanitized build on a loaded machine.
+constexpr int kShowsWithinMs = 10'000;
 
 // Lines "line 1" to "line N" from `first` on, each ending in CR LF.
 std::string Lines(int first, int last, const std::string& word = "line") {

@@ -23,15 +23,16 @@ TEST(GoToLineE2e, CtrlGBringsTheLineToTheTopAndPastTheEndShowsTheEndPage) {
 
   session.Send(kCtrlG);
   ASSERT_TRUE(session.WaitForRow(5, "Go To Line:")) << session.Row(5);
-  EXPECT_NE(session.Row(23).find("Enter A Line Number Or Press Escape To Cancel..."),
-            std::string::npos)
+  EXPECT_TRUE(session.WaitForRow(23, "Enter A Line Number Or Press Escape To Cancel..."))
       << session.Row(23);
   session.Send("5000");
   ASSERT_TRUE(session.WaitForRow(5, "5000")) << session.Row(5);
   session.Send("\r");
   ASSERT_TRUE(session.WaitForRow(22, "L: 05000")) << session.Row(22);
   EXPECT_TRUE(session.Row(3).starts_with("║line 5000 ")) << session.Row(3);
-  EXPECT_EQ(session.Row(23).find("Enter A Line Number"), std::string::npos) << session.Row(23);
+  EXPECT_TRUE(session.WaitFor([&] {
+    return session.Row(23).find("Enter A Line Number") == std::string::npos;
+  })) << session.Row(23);
 
   session.Send(kCtrlG);
   ASSERT_TRUE(session.WaitForRow(5, "Go To Line:")) << session.Row(5);

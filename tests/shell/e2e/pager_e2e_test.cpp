@@ -54,7 +54,8 @@ TEST_F(PagerE2e, ARelativePathOpensAndQLeaves) {
   PtySession session(kXterm, {DORSIK_PROGRAM, "samples/sample.txt"});
   std::filesystem::current_path(before);
   ASSERT_TRUE(session.WaitForRow(3, "║Welcome to Dorsik")) << session.Picture();
-  EXPECT_TRUE(FileLine(session).starts_with("samples/sample.txt ")) << FileLine(session);
+  EXPECT_TRUE(session.WaitFor([&] { return FileLine(session).starts_with("samples/sample.txt "); }))
+      << FileLine(session);
   session.Send(" ");  // Space pages down
   ASSERT_TRUE(session.WaitForRow(22, "L: 00018")) << session.Row(22);
   LeaveWithQ(session);
@@ -72,8 +73,9 @@ TEST_F(PagerE2e, AnyPathTheSystemTakes) {
     ASSERT_TRUE(session.WaitForRow(3, "║first line of " + std::to_string(name.size())))
         << path.size() << session.Picture();
     if (path.size() > 200) {
-      EXPECT_TRUE(FileLine(session).starts_with("→" + path.substr(path.size() - 35)))
-          << FileLine(session);
+      EXPECT_TRUE(session.WaitFor([&] {
+        return FileLine(session).starts_with("→" + path.substr(path.size() - 35));
+      })) << FileLine(session);
     }
     LeaveWithQ(session);
   }
@@ -131,7 +133,8 @@ TEST_F(PagerE2e, ANamedPipeIsViewedAsStandardInputIs) {
     SCOPED_TRACE(c.command);
     PtySession session(kXterm, {"/bin/bash", "-c", c.command});
     ASSERT_TRUE(session.WaitForRow(3, "║from a fifo")) << session.Picture();
-    EXPECT_NE(FileLine(session).find(c.shown), std::string::npos) << FileLine(session);
+    // The file line may come after the window's text.
+    EXPECT_TRUE(session.WaitForRow(22, c.shown)) << FileLine(session);
     LeaveWithQ(session);
   }
   int status = 0;
@@ -166,7 +169,8 @@ TEST_F(PagerE2e, StandardInputRedirectedOrPiped) {
   ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fds[1]);
   ASSERT_TRUE(session.WaitForRow(3, "║from a pipe")) << session.Picture();
-  EXPECT_TRUE(FileLine(session).starts_with("(STDIN)")) << FileLine(session);
+  EXPECT_TRUE(session.WaitFor([&] { return FileLine(session).starts_with("(STDIN)"); }))
+      << FileLine(session);
   LeaveWithQ(session);
 }
 

@@ -194,8 +194,8 @@ TEST_F(PipeE2e, PipedLinesShowWithTheirSourceSizeAndTheTimeOfTheRun) {
 
     // A line after a lone LF starts where the last one ended, as on a teletype.
     ASSERT_TRUE(session.WaitForRow(3, "║first line ")) << session.Row(3);
-    EXPECT_NE(session.Row(4).find("second line "), std::string::npos) << session.Row(4);
-    EXPECT_NE(session.Row(5).find("last line "), std::string::npos) << session.Row(5);
+    EXPECT_TRUE(session.WaitForRow(4, "second line ")) << session.Row(4);
+    EXPECT_TRUE(session.WaitForRow(5, "last line ")) << session.Row(5);
     EXPECT_NE(session.Row(1).find(c.title), std::string::npos) << session.Row(1);
     ASSERT_TRUE(session.WaitForRow(22, "L: *END*")) << FileLine(session);
     const std::string line = FileLine(session);
@@ -284,12 +284,12 @@ TEST_F(PipeE2e, ASlowPipeShowsEachLineByItself) {
   for (int i = 2; i <= 5; ++i) {
     Idle(session, 300);  // long enough for the viewer to have gone to sleep
     ASSERT_TRUE(pipe.Write("line " + std::to_string(i) + "\r\n"));
-    EXPECT_TRUE(session.WaitFor(
-        [&] { return session.Row(2 + i).starts_with("║line " + std::to_string(i) + " "); }, 1000))
-        << session.Picture();
-    EXPECT_TRUE(session.WaitFor(
-        [&] { return FileLine(session).substr(37, 3) == std::to_string(8 * i) + " "; }, 1000))
-        << FileLine(session);
+    EXPECT_TRUE(session.WaitFor([&] {
+      return session.Row(2 + i).starts_with("║line " + std::to_string(i) + " ");
+    })) << session.Picture();
+    EXPECT_TRUE(session.WaitFor([&] {
+      return FileLine(session).substr(37, 3) == std::to_string(8 * i) + " ";
+    })) << FileLine(session);
   }
   EXPECT_TRUE(session.WaitForRow(22, "L: *END*")) << FileLine(session);
   LeaveByTheLabel(session);
@@ -309,23 +309,24 @@ TEST_F(PipeE2e, AnEndlessPipeIsCopiedOnlyAheadOfTheView) {
   PtySession session(env_, {DRK_PROGRAM}, pipe.reader());
   pipe.CloseRead();
   ASSERT_TRUE(session.WaitForRow(3, "║y ")) << session.Row(3);
-  Idle(session, 5000);
   constexpr uint64_t kMiB = 1 << 20;
+  // The copy fills up to where it stops, then stays there while nothing is read.
+  session.WaitFor([&] { return CopySize(session.pid()) >= 64 * kMiB; });
+  Idle(session, 1000);
   const uint64_t held = CopySize(session.pid());
   EXPECT_GE(held, 64 * kMiB);
   EXPECT_LE(held, 65 * kMiB);
 
   session.Send("\x1b");  // Esc
-  EXPECT_TRUE(session.WaitFor(
-      [&] { return session.Row(7).find("Do You Want To Exit Dorsik?") != std::string::npos; },
-      1000))
-      << session.Picture();
+  EXPECT_TRUE(session.WaitFor([&] {
+    return session.Row(7).find("Do You Want To Exit Dorsik?") != std::string::npos;
+  })) << session.Picture();
   session.WaitFor([] { return false; }, 200);  // the dialog's wait empties the keyboard first
   session.Send("n");
   session.Send("\x1b[F");  // End
   EXPECT_TRUE(session.WaitForRow(22, "L: *END*")) << FileLine(session);
   EXPECT_TRUE(session.Row(18).starts_with("║y ")) << session.Row(18);
-  EXPECT_TRUE(session.WaitFor([&] { return CopySize(session.pid()) > 70 * kMiB; }, 5000))
+  EXPECT_TRUE(session.WaitFor([&] { return CopySize(session.pid()) > 70 * kMiB; }))
       << CopySize(session.pid());
   LeaveByTheLabel(session);
   pipe.CloseWrite();
@@ -535,7 +536,8 @@ TEST_F(PipeE2e, AFullDiskStopsTheCopyAndRowTwentyFourSaysWhy) {
   session.Send("\x1b[F");  // End: what was kept
   EXPECT_TRUE(session.WaitForRow(22, "L: *END*")) << FileLine(session);
   EXPECT_TRUE(session.Row(3).starts_with("║line ")) << session.Row(3);
-  EXPECT_TRUE(session.Row(23).starts_with("Disk is full")) << session.Row(23);
+  EXPECT_TRUE(session.WaitFor([&] { return session.Row(23).starts_with("Disk is full"); }))
+      << session.Row(23);
   LeaveByTheLabel(session);
 }
 

@@ -41,7 +41,9 @@ TEST(SearchE2e, TheMatchComesToTheTopHighlightedAndF3EnterFindsTheNext) {
   ASSERT_TRUE(session.WaitFor([&] { return session.Colours(3, 1) == kHighlight; }));
   for (int col = 1; col <= 6; ++col) EXPECT_EQ(session.Colours(3, col), kHighlight) << col;
   EXPECT_EQ(session.Colours(3, 7), kText);
-  EXPECT_EQ(session.Row(23).find("Enter Your Search"), std::string::npos) << session.Row(23);
+  EXPECT_TRUE(session.WaitFor([&] {
+    return session.Row(23).find("Enter Your Search") == std::string::npos;
+  })) << session.Row(23);
 
   session.Send(kF3);
   ASSERT_TRUE(session.WaitForRow(5, "LINE 5")) << session.Row(5);  // the field keeps the text

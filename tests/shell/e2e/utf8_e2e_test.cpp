@@ -75,7 +75,7 @@ TEST(Utf8E2e, CharactersInTheirCellsAndTypedIntoTheSearch) {
   test::TempDir dir;
   PtySession s(kXterm, {DRK_PROGRAM, test::DosField(dir.Write("utf8.txt", text))});
   ASSERT_TRUE(s.WaitForRow(3, "║Grüße aus Köln ")) << s.Picture();
-  EXPECT_TRUE(Shown(s, 4).starts_with("║привет мир ")) << Shown(s, 4);
+  EXPECT_TRUE(s.WaitFor([&] { return Shown(s, 4).starts_with("║привет мир "); })) << Shown(s, 4);
   // 38 wide characters after the a; the 39th, cut by the right edge, leaves a blank cell, and
   // the frame's right side stays in column 80.
   ASSERT_TRUE(s.WaitFor([&] { return s.Glyph(6, 1) == U'a'; }));

@@ -109,9 +109,10 @@ TEST_F(ViewerE2e, EscAsksAndNoKeepsViewingYesLeaves) {
   session.Send("\x1b");
   ASSERT_TRUE(session.WaitForRow(7, "Do You Want To Exit Dorsik?")) << session.Picture();
   EXPECT_NE(session.Row(5).find("! Warning !"), std::string::npos) << session.Row(5);
-  EXPECT_TRUE(session.Row(24).starts_with("Esc-Cancel")) << session.Row(24);
-  EXPECT_EQ(session.Colours(7, 30), "0/3");   // the box: black on brown
-  EXPECT_EQ(session.Colours(14, 71), "8/0");  // its shadow
+  EXPECT_TRUE(session.WaitForRow(24, "Esc-Cancel")) << session.Row(24);
+  EXPECT_EQ(session.Colours(7, 30), "0/3");  // the box: black on brown
+  EXPECT_TRUE(session.WaitFor([&] { return session.Colours(14, 71) == "8/0"; }))  // its shadow
+      << session.Colours(14, 71);
 
   Settle();
   session.Send("n");
@@ -187,6 +188,10 @@ TEST_F(ViewerE2e, HelpAndAboutByKeysAndByTheirLabels) {
   ASSERT_TRUE(session.WaitForRow(7, "Dorsik Installation Information")) << session.Picture();
   Settle();
   session.Send("\x1b[15~");
+  // Row 7 starts with the window's text under the pages too: the pages are gone once the
+  // prompt is.
+  ASSERT_TRUE(session.WaitFor([&] { return session.Row(23).starts_with("     "); }))
+      << session.Picture();
   ASSERT_TRUE(session.WaitForRow(7, "║line 5 ")) << session.Picture();
 
   session.Send("\x1b[<0;3;25M\x1b[<0;3;25m");
@@ -245,6 +250,8 @@ TEST_F(ViewerE2e, TwentyFourRowsShowTheScreenWithoutTheLineUnderTheFrame) {
   PtySession folded(kXterm, {DRK_PROGRAM, test::DosField(file_)}, Terminal{.rows = 24});
   ASSERT_TRUE(full.WaitForRow(22, "L: 00001  C: 00000")) << full.Row(22);
   ASSERT_TRUE(folded.WaitForRow(21, "L: 00001  C: 00000")) << folded.Picture();
+  ASSERT_TRUE(full.WaitForRow(24, "Esc-Exit")) << full.Picture();
+  ASSERT_TRUE(folded.WaitForRow(23, "Esc-Exit")) << folded.Picture();
   EXPECT_TRUE(full.Row(21).starts_with("────────")) << full.Row(21);
   for (int row = 0; row < 21; ++row) EXPECT_EQ(folded.Row(row), full.Row(row)) << row;
   for (int row = 22; row < 25; ++row) EXPECT_EQ(folded.Row(row - 1), full.Row(row)) << row;
